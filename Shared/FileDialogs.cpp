@@ -1,0 +1,44 @@
+#include "Shared/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QStandardPaths>
+
+#include "platform/ImageDecoder.h"
+
+namespace vantorel {
+namespace {
+
+class SystemFileDialogs final : public FileDialogs {
+ public:
+  std::optional<QStringList> chooseImageToOpen(QWidget* parent) override {
+    QStringList patterns;
+    for (const QString& extension : decodableImageExtensions()) patterns << "*." + extension;
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Case-insensitive matching keeps "Shot.PNG" visible under the filter.
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    dialog.setNameFilter(QFileDialog::tr("Images (%1)").arg(patterns.join(' ')));
+    if (dialog.exec() != QDialog::Accepted) return QStringList{};
+    return dialog.selectedFiles();
+  }
+
+  std::optional<QString> chooseSaveDestination(QWidget* parent, const QString& proposedName) override {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QFileDialog::tr("PNG image (*.png)"));
+    dialog.setDefaultSuffix("png");
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    dialog.setDirectory(pictures.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation) : pictures);
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileDialogs> makeSystemFileDialogs() { return std::make_unique<SystemFileDialogs>(); }
+
+}  // namespace vantorel

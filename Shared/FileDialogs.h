@@ -1,0 +1,25 @@
+#pragma once
+// The open and save dialogs behind a small interface, so tests can answer them with real files.
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace vantorel {
+
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  // The chosen files (empty when cancelled), or nothing when the dialog itself failed.
+  virtual std::optional<QStringList> chooseImageToOpen(QWidget* parent) = 0;
+  // The destination the user confirmed, or nothing when cancelled.
+  virtual std::optional<QString> chooseSaveDestination(QWidget* parent, const QString& proposedName) = 0;
+};
+
+// The desktop's own dialogs (through the portal where one runs).
+[[nodiscard]] std::unique_ptr<FileDialogs> makeSystemFileDialogs();
+
+}  // namespace vantorel

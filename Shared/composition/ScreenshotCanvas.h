@@ -1,0 +1,47 @@
+#pragma once
+// The composed picture: the screenshot on a frosted, shadowed, tilted card over the background.
+// One renderer serves the preview and the export.
+#include <optional>
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+
+#include "Shared/composition/CaptureSettings.h"
+
+class QPainter;
+
+namespace vantorel {
+
+// Every rectangle of the composition, in canvas points (origin top left), before the tilt.
+struct ScreenshotCanvasLayout {
+  QRectF canvas;
+  QRectF card;                   // plate, border and shadow shape
+  double plateRadius = 0;        // cornerRadius + 22
+  std::optional<QRectF> topBar;  // present with the title bar
+  QRectF screenshot;             // displayed frame of the scaled screenshot
+  QPointF cardCentre;            // the tilt's pivot
+  double bloomDiameter = 0;
+  QPointF bloomACentre;
+  QPointF bloomBCentre;
+};
+
+[[nodiscard]] ScreenshotCanvasLayout layoutScreenshotCanvas(QSizeF canvas, QSizeF image, const CaptureSettings& settings);
+
+class ScreenshotCanvas {
+ public:
+  ScreenshotCanvas(QImage image, CaptureSettings settings);
+
+  // Renders the canvas into a transparent image of size × scale pixels whose device pixel
+  // ratio is scale. threads > 1 splits the work and joins it before returning.
+  [[nodiscard]] QImage render(QSizeF size, double scale, int threads = 1) const;
+
+  const QImage& image() const { return image_; }
+  const CaptureSettings& settings() const { return settings_; }
+
+ private:
+  QImage image_;
+  CaptureSettings settings_;
+};
+
+}  // namespace vantorel

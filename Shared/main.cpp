@@ -1,0 +1,3 @@
+#include "Shared/VantorelApp.h"
+
+int main(int argc, char** argv) { return vantorel::VantorelApp::main(argc, argv); }

@@ -1,0 +1,21 @@
+#pragma once
+// Bytes to image: every format Qt's readers and libheif decode, EXIF orientation applied,
+// converted to sRGB, as premultiplied ARGB32. Anything else gives no image.
+#include <optional>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace vantorel {
+
+[[nodiscard]] std::optional<QImage> decodeImage(const QByteArray& bytes);
+
+// Reads the whole file, then decodes it.
+[[nodiscard]] std::optional<QImage> loadImage(const QString& path);
+
+// Lower-case file extensions (no dot) of every format decodeImage accepts.
+[[nodiscard]] QStringList decodableImageExtensions();
+
+}  // namespace vantorel

@@ -1,0 +1,27 @@
+#pragma once
+// Push buttons in the toolkit's styles: filled accent ("prominent"), bordered, borderless, and a
+// white-filled prominent variant; in regular or large size; with one of our symbols before the title.
+#include <QPushButton>
+
+namespace vantorel {
+
+class StyledButton : public QPushButton {
+  Q_OBJECT
+ public:
+  enum class Style { prominent, bordered, borderless, whiteProminent };
+  enum class Size { regular, large };
+
+  StyledButton(const QString& title, const QString& symbol, Style style, Size size, QWidget* parent = nullptr);
+
+  // A destructive role: drawn in the destructive (red) text colour.
+  void setDestructive(bool destructive);
+  void setSymbol(const QString& symbol);
+
+ private:
+  Style style_;
+  Size size_;
+  QString symbol_;
+  bool destructive_ = false;
+};
+
+}  // namespace vantorel

@@ -3,21 +3,38 @@
 // screenshot image.
 #include <optional>
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include "platform/DirectoryListing.h"
 
 namespace vantorel {
+
+// The screenshot file rule on a bare file name: extension png, jpg, jpeg or heic, and a name
+// containing "screenshot", "截屏" or "屏幕快照", both compared after full Unicode lower-casing.
+[[nodiscard]] bool isScreenshotFileName(const QString& name);
 
 class ScreenshotWatcher : public QObject {
   Q_OBJECT
  public:
+  // Stopped; touches no file and schedules nothing.
   explicit ScreenshotWatcher(QObject* parent = nullptr);
 
   bool isRunning() const { return isRunning_; }
   const std::optional<QImage>& latestImage() const { return latestImage_; }
 
+  // Takes a fresh baseline of the screenshot folders and (re)starts the one-second poll.
   void start();
+  // Stops polling; what is known and the last image are kept.
   void stop();
+
+  // One polling tick. In the application the timer is its only caller; it is public so tests
+  // can drive ticks without waiting for the clock.
+  void scan();
 
  signals:
   // Emitted on every assignment, equal value or not.
@@ -25,8 +42,14 @@ class ScreenshotWatcher : public QObject {
   void latestImageChanged(const QImage& image);
 
  private:
+  // Path → modification time of every screenshot file now in the folders.
+  using FileSet = QHash<QString, std::optional<FileTime>>;
+  [[nodiscard]] static FileSet currentScreenshotFiles();
+
   bool isRunning_ = false;
   std::optional<QImage> latestImage_;
+  QTimer timer_{this};  // active exactly while isRunning_, outside start() and stop()
+  QSet<QString> knownFiles_;
 };
 
 }  // namespace vantorel

@@ -1,0 +1,53 @@
+#include "platform/DirectoryListing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <QFile>
+
+namespace vantorel {
+
+namespace {
+
+// Follows links, as a file manager's date column does; a link that leads nowhere has no time.
+std::optional<FileTime> modificationTime(int folderFd, const char* name) {
+  struct stat info {};
+  if (fstatat(folderFd, name, &info, 0) != 0) return std::nullopt;
+  return FileTime(std::chrono::seconds(info.st_mtim.tv_sec) +
+                  std::chrono::nanoseconds(info.st_mtim.tv_nsec));
+}
+
+}  // namespace
+
+DirectoryListing listDirectory(const QString& folder,
+                               const std::function<bool(const QString& name)>& keep) {
+  if (folder.isEmpty()) return {};
+  const QByteArray encoded = QFile::encodeName(folder);
+  DIR* dir = opendir(encoded.constData());
+  if (!dir) return {};
+
+  DirectoryListing listing;
+  const int fd = dirfd(dir);
+  const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (!entry) break;
+    if (entry->d_name[0] == '.') continue;  // ".", ".." and every hidden entry
+    QString name = QFile::decodeName(entry->d_name);
+    if (keep && !keep(name)) continue;
+    listing.entries.push_back({name, prefix + name, modificationTime(fd, entry->d_name)});
+  }
+  // A read error part-way leaves an incomplete picture of the folder; report none rather than
+  // a partial one.
+  const bool failed = errno != 0;
+  closedir(dir);
+  if (failed) return {};
+  listing.ok = true;
+  return listing;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,153 @@
+#include "Shared/ContentView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "Shared/PreviewArea.h"
+#include "Shared/watcher/ScreenshotWatcher.h"
+#include "platform/Formatting.h"
+#include "platform/Symbols.h"
+#include "platform/widgets/MenuPicker.h"
+#include "platform/widgets/StepSlider.h"
+#include "platform/widgets/StyledButton.h"
+#include "platform/widgets/ToggleSwitch.h"
+
+namespace vantorel {
+
+const Color& ContentView::appCanvas() {
+  static const Color color{0.955, 0.958, 0.965, 1};
+  return color;
+}
+
+ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(std::move(dialogs)), screenshotWatcher_(new ScreenshotWatcher(this)) {
+  setWindowTitle(tr("Kelvessa"));
+
+  auto* toolbar = addToolBar(tr("Toolbar"));
+  toolbar->setMovable(false);
+  toolbar->setFloatable(false);
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+  const QColor label = palette().color(QPalette::WindowText);
+  toolbarImport_ = toolbar->addAction(symbolIcon("photo.badge.plus", label), tr("Import"));
+  toolbarExport_ = toolbar->addAction(symbolIcon("square.and.arrow.down", label), tr("Export"));
+  connect(toolbarImport_, &QAction::triggered, this, [this] { update([](State& s) { s.showingImporter = true; }); });
+  connect(toolbarExport_, &QAction::triggered, this, [this] { exportPNG(); });
+
+  // The platform's standard new-window command.
+  auto* newWindow = new QAction(this);
+  newWindow->setShortcut(QKeySequence::New);
+  newWindow->setShortcutContext(Qt::WindowShortcut);
+  addAction(newWindow);
+  connect(newWindow, &QAction::triggered, this, &ContentView::newWindowRequested);
+
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setChildrenCollapsible(false);
+  split->setHandleWidth(1);
+
+  auto* sidebar = new QScrollArea(split);
+  sidebar->setFrameShape(QFrame::NoFrame);
+  sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sidebar->setWidgetResizable(true);
+  sidebar->setWidget(controlPanel());
+  sidebar->setMinimumWidth(300);
+  // The sidebar's material has only the window behind it: a light translucent fill.
+  QPalette sidebarPalette = sidebar->palette();
+  sidebarPalette.setColor(QPalette::Window, QColor::fromRgbF(0.925f, 0.93f, 0.94f));
+  sidebar->setPalette(sidebarPalette);
+  sidebar->setAutoFillBackground(true);
+  sidebar->viewport()->setAutoFillBackground(false);
+
+  auto* detail = new QWidget(split);
+  QPalette detailPalette = detail->palette();
+  detailPalette.setColor(QPalette::Window, appCanvas().toQColor());
+  detail->setPalette(detailPalette);
+  detail->setAutoFillBackground(true);
+  auto* detailLayout = new QVBoxLayout(detail);
+  detailLayout->setContentsMargins(0, 0, 0, 0);
+  previewArea_ = new PreviewArea(detail);
+  detailLayout->addWidget(previewArea_);
+  connect(previewArea_, &PreviewArea::importRequested, this,
+          [this] { update([](State& s) { s.showingImporter = true; }); });
+
+  split->addWidget(sidebar);
+  split->addWidget(detail);
+  split->setStretchFactor(0, 0);
+  split->setStretchFactor(1, 1);
+  split->setSizes({320, 1000});
+  setCentralWidget(split);
+
+  // The window observes its watcher: every assignment re-applies; each image is adopted.
+  connect(screenshotWatcher_, &ScreenshotWatcher::isRunningChanged, this, [this] { apply(); });
+  connect(screenshotWatcher_, &ScreenshotWatcher::latestImageChanged, this,
+          [this](const QImage& image) { update([&image](State& s) { s.sourceImage = image; }); });
+
+  resize(1320, 860);
+  apply();
+}
+
+ContentView::~ContentView() = default;
+
+void ContentView::update(const std::function<void(State&)>& change) {
+  change(state_);
+  // The preset picker's change handler: runs only when the selection differs from the last
+  // update, and replaces the background alone.
+  if (state_.selectedPreset != presetAtLastUpdate_) {
+    presetAtLastUpdate_ = state_.selectedPreset;
+    CaptureSettings settings = state_.settings;
+    settings.background = background(state_.selectedPreset);
+    state_.settings = settings;
+  }
+  apply();
+  presentDialogs();
+}
+
+void ContentView::apply() {
+  const bool loaded = state_.sourceImage.has_value();
+  toolbarExport_->setEnabled(loaded);
+
+  {
+    const QSignalBlocker blocker(panel_.importButton);
+    panel_.importButton->setText(loaded ? tr("Replace Screenshot") : tr("Import Screenshot"));
+  }
+  panel_.exportButton->setEnabled(loaded);
+  panel_.removeButton->setVisible(loaded);
+
+  panel_.presetPicker->setCurrentIndex(static_cast<int>(state_.selectedPreset));
+  for (auto& row : panel_.sliders) {
+    const double value = row.value.get();
+    row.slider->setValue(value);
+    row.valueText->setText(formatNumber(value, row.step < 1 ? 1 : 0));
+  }
+  for (auto& [control, binding] : toggles_) {
+    const QSignalBlocker blocker(control);
+    control->setChecked(binding.get());
+  }
+
+  previewArea_->show(state_.sourceImage, state_.settings);
+}
+
+void ContentView::presentDialogs() {
+  if (state_.showingImporter && !presentingImporter_) {
+    presentingImporter_ = true;
+    const auto result = dialogs_->chooseImageToOpen(this);
+    presentingImporter_ = false;
+    update([](State& s) { s.showingImporter = false; });
+    importImage(result);
+  }
+  if (state_.showingExporter && !presentingExporter_) {
+    presentingExporter_ = true;
+    const auto destination = dialogs_->chooseSaveDestination(this, QStringLiteral("vantorel-export.png"));
+    presentingExporter_ = false;
+    update([](State& s) { s.showingExporter = false; });
+    // A failed write is silent and leaves whatever was at the destination untouched.
+    if (destination) (void)state_.exportDocument.write(*destination);
+  }
+}
+
+}  // namespace vantorel

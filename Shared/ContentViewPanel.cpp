@@ -1,0 +1,200 @@
+// The control panel: brand header, import, the four groups, export and remove.
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Shared/ContentView.h"
+#include "Shared/brand/BrandGlyph.h"
+#include "Shared/panel/ControlGroupBox.h"
+#include "Shared/watcher/ScreenshotWatcher.h"
+#include "platform/ContinuousRoundedRect.h"
+#include "platform/Fonts.h"
+#include "platform/SoftLayers.h"
+#include "platform/widgets/MenuPicker.h"
+#include "platform/widgets/StepSlider.h"
+#include "platform/widgets/StyledButton.h"
+#include "platform/widgets/ToggleSwitch.h"
+
+namespace vantorel {
+namespace {
+
+constexpr double glyphSide = 74;
+
+class GlyphView : public QWidget {
+ public:
+  explicit GlyphView(QWidget* parent) : QWidget(parent) { setFixedSize(int(glyphSide), int(glyphSide)); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    BrandGlyph{}.paint(painter, QRectF(rect()));
+  }
+};
+
+// The panel's content. It paints the logo's drop shadow beneath its children, because the shadow
+// reaches past the logo's own bounds into the panel's padding.
+class PanelContent : public QWidget {
+ public:
+  explicit PanelContent(QWidget* parent = nullptr) : QWidget(parent) {}
+  void setShadowed(QWidget* glyph) { glyph_ = glyph; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!glyph_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(glyph_->mapTo(this, QPoint(0, 0)), QSizeF(glyphSide, glyphSide));
+    drawShadow(painter, continuousRoundedRect(frame, 24), QColor::fromRgbF(0, 0, 0, 0.12f), 18, QPointF(0, 10));
+  }
+
+ private:
+  QWidget* glyph_ = nullptr;
+};
+
+}  // namespace
+
+Binding<double> ContentView::settingsMember(double CaptureSettings::*member) {
+  return {[this, member] { return state_.settings.*member; },
+          [this, member](double v) { update([&](State& s) { s.settings.*member = v; }); }};
+}
+
+Binding<bool> ContentView::settingsMember(bool CaptureSettings::*member) {
+  return {[this, member] { return state_.settings.*member; },
+          [this, member](bool v) { update([&](State& s) { s.settings.*member = v; }); }};
+}
+
+ToggleSwitch* ContentView::toggle(const QString& title, Binding<bool> value) {
+  auto* control = new ToggleSwitch(title);
+  connect(control, &QAbstractButton::toggled, this, [set = value.set](bool on) { set(on); });
+  toggles_.emplace_back(control, std::move(value));
+  return control;
+}
+
+QWidget* ContentView::slider(const QString& title, Binding<double> value, double lower, double upper, double step) {
+  auto* row = new QWidget;
+  row->setAccessibleName(title);
+  auto* stack = new QVBoxLayout(row);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(8);
+
+  auto* caption = new QHBoxLayout;
+  caption->setContentsMargins(0, 0, 0, 0);
+  auto* titleText = new QLabel(title, row);
+  titleText->setTextFormat(Qt::PlainText);
+  auto* valueText = new QLabel(row);
+  valueText->setTextFormat(Qt::PlainText);
+  QPalette secondary = valueText->palette();
+  secondary.setColor(QPalette::WindowText, QColor(0, 0, 0, 128));
+  valueText->setPalette(secondary);
+  // The system sans faces here set digits at equal widths, so the text does not jitter while dragging.
+  caption->addWidget(titleText);
+  caption->addStretch();
+  caption->addWidget(valueText);
+  stack->addLayout(caption);
+
+  auto* control = new StepSlider(lower, upper, step, row);
+  control->setAccessibleName(title);
+  stack->addWidget(control);
+  connect(control, &StepSlider::valueChanged, this, [set = value.set](double v) { set(v); });
+
+  panel_.sliders.push_back({title, valueText, control, std::move(value), step});
+  return row;
+}
+
+QWidget* ContentView::brandHeader() {
+  auto* header = new QWidget;
+  auto* stack = new QVBoxLayout(header);
+  stack->setContentsMargins(0, 0, 0, 4);
+  stack->setSpacing(14);
+  auto* glyph = new GlyphView(header);
+  glyph->setObjectName("brandGlyph");
+  stack->addWidget(glyph, 0, Qt::AlignLeft);
+
+  auto* text = new QVBoxLayout;
+  text->setSpacing(5);
+  auto* title = new QLabel(tr("Kelvessa"), header);
+  title->setFont(fonts::roundedTitle(28));
+  auto* tagline = new QLabel(tr("Compose, polish, export."), header);
+  tagline->setFont(fonts::callout());
+  QPalette secondary = tagline->palette();
+  secondary.setColor(QPalette::WindowText, QColor(0, 0, 0, 128));
+  tagline->setPalette(secondary);
+  text->addWidget(title);
+  text->addWidget(tagline);
+  stack->addLayout(text);
+  return header;
+}
+
+QWidget* ContentView::controlPanel() {
+  auto* content = new PanelContent;
+  auto* stack = new QVBoxLayout(content);
+  stack->setContentsMargins(20, 20, 20, 20);
+  stack->setSpacing(18);
+
+  QWidget* header = brandHeader();
+  content->setShadowed(header->findChild<QWidget*>("brandGlyph"));
+  stack->addWidget(header);
+
+  panel_.importButton = new StyledButton(tr("Import Screenshot"), "photo.on.rectangle.angled",
+                                         StyledButton::Style::prominent, StyledButton::Size::large);
+  panel_.importButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(panel_.importButton, &QPushButton::clicked, this,
+          [this] { update([](State& s) { s.showingImporter = true; }); });
+  stack->addWidget(panel_.importButton);
+
+  QStringList presetTitles;
+  for (CanvasPreset preset : allCanvasPresets) presetTitles << title(preset);
+  panel_.presetPicker = new MenuPicker(tr("Preset"), presetTitles);
+  connect(panel_.presetPicker, &MenuPicker::activated, this, [this](int index) {
+    update([index](State& s) { s.selectedPreset = allCanvasPresets[size_t(index)]; });
+  });
+  panel_.lightBloom = toggle(tr("Light bloom"), settingsMember(&CaptureSettings::glassHighlight));
+  stack->addWidget(new ControlGroupBox("Background", "paintpalette", {panel_.presetPicker, panel_.lightBloom}));
+
+  stack->addWidget(new ControlGroupBox(
+      "Composition", "rectangle.inset.filled",
+      {slider("Padding", settingsMember(&CaptureSettings::padding), 24, 220, 1),
+       slider("Corners", settingsMember(&CaptureSettings::cornerRadius), 0, 60, 1),
+       slider("Shadow", settingsMember(&CaptureSettings::shadowRadius), 0, 70, 1),
+       slider("Tilt", settingsMember(&CaptureSettings::rotation), -8, 8, 0.5)}));
+
+  panel_.border = toggle(tr("Border"), settingsMember(&CaptureSettings::showBorder));
+  panel_.titleBar = toggle(tr("Title bar"), settingsMember(&CaptureSettings::showTopBar));
+  stack->addWidget(new ControlGroupBox("Frame", "macwindow", {panel_.border, panel_.titleBar}));
+
+  // The switch shows the watcher's real state: it only asks, and start()/stop() answer.
+  panel_.autoImport = toggle(tr("Auto-import screenshots"),
+                             {[this] { return screenshotWatcher_->isRunning(); },
+                              [this](bool on) {
+                                if (on) screenshotWatcher_->start();
+                                else screenshotWatcher_->stop();
+                                apply();
+                              }});
+  auto* caption = new QLabel(tr("Uses the system screenshot flow and watches your Desktop for new screenshot files."));
+  caption->setWordWrap(true);
+  caption->setFont(fonts::footnote());
+  QPalette secondary = caption->palette();
+  secondary.setColor(QPalette::WindowText, QColor(0, 0, 0, 128));
+  caption->setPalette(secondary);
+  stack->addWidget(new ControlGroupBox("Capture", "camera.viewfinder", {panel_.autoImport, caption}));
+
+  panel_.exportButton = new StyledButton(tr("Export PNG"), "square.and.arrow.down", StyledButton::Style::bordered,
+                                         StyledButton::Size::large);
+  panel_.exportButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(panel_.exportButton, &QPushButton::clicked, this, [this] { exportPNG(); });
+  stack->addWidget(panel_.exportButton);
+
+  panel_.removeButton = new StyledButton(tr("Remove Screenshot"), "trash", StyledButton::Style::borderless,
+                                         StyledButton::Size::regular);
+  panel_.removeButton->setDestructive(true);
+  panel_.removeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(panel_.removeButton, &QPushButton::clicked, this,
+          [this] { update([](State& s) { s.sourceImage.reset(); }); });
+  stack->addWidget(panel_.removeButton);
+
+  stack->addStretch();
+  return content;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,43 @@
+#pragma once
+// The detail column's content: the composed canvas while a screenshot is loaded, the welcome
+// canvas otherwise, both in the same rectangle, in a scroll area that never shows scroll bars.
+#include <optional>
+
+#include <QImage>
+#include <QScrollArea>
+
+#include "Shared/composition/CaptureSettings.h"
+
+namespace vantorel {
+
+class PreviewCanvasView;
+class StyledButton;
+
+class PreviewArea : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit PreviewArea(QWidget* parent = nullptr);
+
+  // Pushed by the window's single apply step on every change of state.
+  void show(const std::optional<QImage>& image, const CaptureSettings& settings);
+
+  // The canvas rectangle inside the scrolled content, in points (for tests and the drop highlight).
+  QRectF canvasRect() const;
+  StyledButton* welcomeImportButton() const { return importButton_; }
+  PreviewCanvasView* canvasView() const { return view_; }
+
+ signals:
+  // The welcome canvas's own import button was clicked.
+  void importRequested();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void relayout();
+
+  PreviewCanvasView* view_;
+  StyledButton* importButton_;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Shared/ContentView.h"
+#include "Shared/PreviewArea.h"
+#include "Shared/watcher/ScreenshotWatcher.h"
+#include "platform/widgets/MenuPicker.h"
+#include "platform/widgets/StepSlider.h"
+#include "platform/widgets/StyledButton.h"
+#include "platform/widgets/ToggleSwitch.h"
+
+namespace vantorel {
+namespace {
+
+// Answers the window's dialogs with whatever the test set, and counts what was asked.
+struct ScriptedDialogs final : FileDialogs {
+  std::optional<QStringList> openAnswer = QStringList{};
+  std::optional<QString> saveAnswer;
+  int openCalls = 0;
+  int saveCalls = 0;
+  QString proposedName;
+
+  std::optional<QStringList> chooseImageToOpen(QWidget*) override {
+    ++openCalls;
+    return openAnswer;
+  }
+  std::optional<QString> chooseSaveDestination(QWidget*, const QString& proposed) override {
+    ++saveCalls;
+    proposedName = proposed;
+    return saveAnswer;
+  }
+};
+
+class ContentViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    auto owned = std::make_unique<ScriptedDialogs>();
+    dialogs = owned.get();
+    window = std::make_unique<ContentView>(std::move(owned));
+  }
+
+  QString writeImage(const QString& name, QSize size = {320, 200}, QColor color = Qt::darkCyan) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+  QString writeBytes(const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  }
+  void importThroughDialog(const std::optional<QStringList>& answer) {
+    dialogs->openAnswer = answer;
+    window->toolbarImport()->trigger();
+  }
+  bool looksLoaded() const {
+    const auto& panel = window->panel();
+    return panel.importButton->text() == "Replace Screenshot" && panel.exportButton->isEnabled() &&
+           !panel.removeButton->isHidden() && window->toolbarExport()->isEnabled();
+  }
+  bool looksEmpty() const {
+    const auto& panel = window->panel();
+    return panel.importButton->text() == "Import Screenshot" && !panel.exportButton->isEnabled() &&
+           panel.removeButton->isHidden() && !window->toolbarExport()->isEnabled();
+  }
+
+  QTemporaryDir dir;
+  ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<ContentView> window;
+};
+
+TEST_F(ContentViewTest, NewWindowStartsEmptyWithDefaults) {
+  EXPECT_EQ(window->windowTitle(), "Kelvessa");
+  const auto& state = window->state();
+  EXPECT_FALSE(state.sourceImage);
+  EXPECT_FALSE(state.showingImporter);
+  EXPECT_FALSE(state.showingExporter);
+  EXPECT_TRUE(state.exportDocument.data.isEmpty());
+  EXPECT_EQ(state.settings, CaptureSettings{});
+  EXPECT_EQ(state.selectedPreset, CanvasPreset::aurora);
+  EXPECT_FALSE(window->screenshotWatcher().isRunning());
+  EXPECT_TRUE(looksEmpty());
+
+  const auto& panel = window->panel();
+  EXPECT_EQ(panel.presetPicker->currentIndex(), 0);
+  ASSERT_EQ(panel.sliders.size(), 4u);
+  const char* shown[] = {"96", "22", "34", "0.0"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(panel.sliders[i].valueText->text(), shown[i]);
+  EXPECT_TRUE(panel.lightBloom->isChecked());
+  EXPECT_TRUE(panel.border->isChecked());
+  EXPECT_TRUE(panel.titleBar->isChecked());
+  EXPECT_FALSE(panel.autoImport->isChecked());
+}
+
+TEST_F(ContentViewTest, WindowsShareNoState) {
+  ContentView other(std::make_unique<ScriptedDialogs>());
+  importThroughDialog(QStringList{writeImage("a.png")});
+  window->panel().presetPicker->activated(5);
+  window->panel().border->click();
+  EXPECT_TRUE(window->state().sourceImage);
+  EXPECT_FALSE(other.state().sourceImage);
+  EXPECT_EQ(other.state().settings, CaptureSettings{});
+  EXPECT_EQ(other.state().selectedPreset, CanvasPreset::aurora);
+  EXPECT_NE(&other.screenshotWatcher(), &window->screenshotWatcher());
+}
+
+TEST_F(ContentViewTest, ImportLoadsAndRemoveEmptiesWithoutTouchingSettings) {
+  window->panel().border->click();
+  window->panel().presetPicker->activated(3);
+  const auto settings = window->state().settings;
+
+  importThroughDialog(QStringList{writeImage("first.png", {320, 200})});
+  EXPECT_EQ(dialogs->openCalls, 1);
+  EXPECT_FALSE(window->state().showingImporter);
+  ASSERT_TRUE(window->state().sourceImage);
+  EXPECT_EQ(window->state().sourceImage->size(), QSize(320, 200));
+  EXPECT_TRUE(looksLoaded());
+
+  // A second import replaces the first through the panel's own button.
+  dialogs->openAnswer = QStringList{writeImage("second.png", {200, 400})};
+  window->panel().importButton->click();
+  EXPECT_EQ(window->state().sourceImage->size(), QSize(200, 400));
+  EXPECT_EQ(window->state().settings, settings);
+  EXPECT_EQ(window->state().selectedPreset, CanvasPreset::graphite);
+
+  window->panel().removeButton->click();
+  EXPECT_FALSE(window->state().sourceImage);
+  EXPECT_TRUE(looksEmpty());
+  EXPECT_EQ(window->state().settings, settings);
+  EXPECT_EQ(window->state().selectedPreset, CanvasPreset::graphite);
+}
+
+TEST_F(ContentViewTest, FailedImportsLeaveTheWindowAsItWas) {
+  importThroughDialog(QStringList{writeImage("loaded.png", {300, 100})});
+  const qint64 loadedKey = window->state().sourceImage->cacheKey();
+  QDir(dir.path()).mkdir("folder.png");
+
+  const std::optional<QStringList> answers[] = {
+      std::nullopt,                                                     // the dialog failed
+      QStringList{},                                                    // cancelled
+      QStringList{dir.filePath("missing.png")},                         // gone
+      QStringList{dir.filePath("folder.png")},                          // a folder
+      QStringList{writeBytes("fake.png", "this is not an image")},      // not an image
+      QStringList{writeBytes("empty.jpg", {})},                         // empty
+  };
+  for (const auto& answer : answers) {
+    importThroughDialog(answer);
+    ASSERT_TRUE(window->state().sourceImage);
+    EXPECT_EQ(window->state().sourceImage->cacheKey(), loadedKey);
+    EXPECT_FALSE(window->state().showingImporter);
+    EXPECT_TRUE(looksLoaded());
+  }
+  EXPECT_EQ(dialogs->openCalls, 7);
+}
+
+TEST_F(ContentViewTest, WelcomeCanvasButtonPresentsTheOpenDialog) {
+  auto* button = window->previewArea()->welcomeImportButton();
+  EXPECT_FALSE(button->isHidden());
+  button->click();
+  EXPECT_EQ(dialogs->openCalls, 1);
+  importThroughDialog(QStringList{writeImage("a.png")});
+  EXPECT_TRUE(button->isHidden());
+}
+
+TEST_F(ContentViewTest, ExportWritesTheCompositionWhereTheUserChose) {
+  window->toolbarExport()->trigger();
+  window->exportPNG();
+  EXPECT_EQ(dialogs->saveCalls, 0);  // nothing to export while Empty
+
+  importThroughDialog(QStringList{writeImage("shot.png", {1600, 1000})});
+  const QString destination = dir.filePath("out.png");
+  dialogs->saveAnswer = destination;
+  window->toolbarExport()->trigger();
+  EXPECT_EQ(dialogs->saveCalls, 1);
+  EXPECT_EQ(dialogs->proposedName, "vantorel-export.png");
+  EXPECT_FALSE(window->state().showingExporter);
+  QFile file(destination);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), window->state().exportDocument.data);
+  EXPECT_EQ(QImageReader(destination).size(), QSize(2400, 1488));
+
+  // Cancelled, then again at once from the panel: each press renders anew.
+  const QByteArray first = window->state().exportDocument.data;
+  dialogs->saveAnswer.reset();
+  window->panel().exportButton->click();
+  EXPECT_EQ(dialogs->saveCalls, 2);
+  window->panel().border->click();
+  dialogs->saveAnswer = dir.filePath("second.png");
+  window->panel().exportButton->click();
+  EXPECT_EQ(dialogs->saveCalls, 3);
+  EXPECT_NE(window->state().exportDocument.data, first);
+  EXPECT_TRUE(QFile::exists(dir.filePath("second.png")));
+}
+
+TEST_F(ContentViewTest, FailedWriteLeavesNoFileAndNoChange) {
+  importThroughDialog(QStringList{writeImage("shot.png")});
+  const auto before = window->state().settings;
+  dialogs->saveAnswer = dir.filePath("no-such-folder/out.png");
+  window->exportPNG();
+  EXPECT_EQ(dialogs->saveCalls, 1);
+  EXPECT_FALSE(QFile::exists(dir.filePath("no-such-folder/out.png")));
+  EXPECT_FALSE(window->state().showingExporter);
+  EXPECT_EQ(window->state().settings, before);
+  EXPECT_TRUE(looksLoaded());
+}
+
+TEST_F(ContentViewTest, PresetPickerReplacesOnlyTheBackground) {
+  window->panel().titleBar->click();
+  CaptureSettings expected = window->state().settings;
+  window->panel().presetPicker->activated(5);
+  expected.background = background(CanvasPreset::ocean);
+  EXPECT_EQ(window->state().selectedPreset, CanvasPreset::ocean);
+  EXPECT_EQ(window->state().settings, expected);
+  window->panel().presetPicker->activated(5);
+  EXPECT_EQ(window->state().settings, expected);
+  // Sliders and switches never move the picker.
+  window->panel().border->click();
+  EXPECT_EQ(window->panel().presetPicker->currentIndex(), 5);
+}
+
+TEST_F(ContentViewTest, SlidersWriteTheirBoundsExactly) {
+  struct Row { double CaptureSettings::*member; double lower, upper; const char* upperText; };
+  const Row rows[] = {{&CaptureSettings::padding, 24, 220, "220"},
+                      {&CaptureSettings::cornerRadius, 0, 60, "60"},
+                      {&CaptureSettings::shadowRadius, 0, 70, "70"},
+                      {&CaptureSettings::rotation, -8, 8, "8.0"}};
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& row = window->panel().sliders[i];
+    row.slider->setFocus(Qt::TabFocusReason);
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key_End);
+    EXPECT_EQ(window->state().settings.*rows[i].member, rows[i].upper);
+    EXPECT_EQ(row.valueText->text(), rows[i].upperText);
+    QTest::keyClick(target, Qt::Key_Home);
+    EXPECT_EQ(window->state().settings.*rows[i].member, rows[i].lower);
+  }
+  EXPECT_EQ(window->panel().sliders[3].valueText->text(), "-8.0");
+}
+
+TEST_F(ContentViewTest, AutoImportSwitchShowsTheWatchersRealState) {
+  auto& watcher = window->screenshotWatcher();
+  QSignalSpy running(&watcher, &ScreenshotWatcher::isRunningChanged);
+  window->panel().autoImport->click();
+  EXPECT_EQ(running.count(), 1);
+  EXPECT_TRUE(watcher.isRunning());
+  EXPECT_TRUE(window->panel().autoImport->isChecked());
+  window->panel().autoImport->click();
+  EXPECT_EQ(running.count(), 2);
+  EXPECT_FALSE(watcher.isRunning());
+  EXPECT_FALSE(window->panel().autoImport->isChecked());
+
+  // Started from elsewhere, the switch follows.
+  watcher.start();
+  EXPECT_TRUE(window->panel().autoImport->isChecked());
+  watcher.stop();
+}
+
+}  // namespace
+}  // namespace vantorel

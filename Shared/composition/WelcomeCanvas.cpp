@@ -1,20 +1,217 @@
 #include "Shared/composition/WelcomeCanvas.h"
 
+#include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "Shared/brand/BrandGlyph.h"
+#include "platform/Color.h"
+#include "platform/ContinuousRoundedRect.h"
+#include "platform/SoftLayers.h"
 
 namespace vantorel {
 
+namespace {
+
+// Canvas
+constexpr double canvasRadius = 30;
+constexpr double columnPadding = 44;
+constexpr double columnSpacing = 24;
+
+// Sample card
+constexpr double cardMaxWidth = 620;
+constexpr double cardRatio = 1.62;
+constexpr double cardRadius = 28;
+constexpr double cardLean = -1.5;  // degrees, counter-clockwise on screen
+constexpr double titleBarHeight = 42;
+constexpr double contentPadding = 34;
+constexpr double logoSide = 96;
+constexpr double rowSpacing = 18;
+constexpr double tileHeight = 72;
+// The card's content never gets lower than its title bar plus the padded logo and tile rows.
+constexpr double cardMinHeight = titleBarHeight + logoSide + rowSpacing + tileHeight + 2 * contentPadding;
+
+// Light-appearance label colours, standing in for the primary and secondary foreground styles.
+constexpr Color primaryLabel = Color::black().withOpacity(0.85);
+constexpr Color secondaryLabel = Color::black().withOpacity(0.5);
+
+constexpr Color washBottom{0.95, 0.97, 1.0};
+constexpr Color logoTileColor{0.12, 0.14, 0.17};
+constexpr std::array<Color, 3> tileColors{Color{0.98, 0.51, 0.40}, Color{0.35, 0.78, 0.72}, Color{0.98, 0.80, 0.43}};
+
+bool isUsable(QSizeF size) {
+  return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+}
+
+double nonNegative(double v) { return std::isfinite(v) ? std::max(v, 0.0) : 0.0; }
+
+QRectF capsuleRect(double x, double centreY, double width, double height) {
+  return {x, centreY - height / 2, width, height};
+}
+
+QPainterPath capsule(const QRectF& rect) { return continuousRoundedRect(rect, std::min(rect.width(), rect.height()) / 2); }
+
+// A single colour's soft gradient: a touch lighter at the top, a touch darker at the bottom.
+QLinearGradient softGradient(const Color& color, const QRectF& rect) {
+  auto mix = [&](const Color& toward, double amount) {
+    return Color{color.red + (toward.red - color.red) * amount, color.green + (toward.green - color.green) * amount,
+                 color.blue + (toward.blue - color.blue) * amount, color.opacity};
+  };
+  QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+  gradient.setColorAt(0, mix(Color::white(), 0.14).toQColor());
+  gradient.setColorAt(1, mix(Color::black(), 0.06).toQColor());
+  return gradient;
+}
+
+void paintSampleCard(QPainter& painter, const QRectF& card) {
+  const SampleCardLayout layout = layoutSampleCard(card.size());
+  const QPointF origin = card.topLeft();
+  const QPainterPath shape = continuousRoundedRect(card, cardRadius);
+
+  // The lean turns the shadow with the card, so it falls along the card's own downward axis.
+  painter.save();
+  const QPointF pivot = card.center();
+  painter.translate(pivot);
+  painter.rotate(cardLean);
+  painter.translate(-pivot);
+
+  drawShadow(painter, shape, Color::black().withOpacity(0.22).toQColor(), 42, QPointF(0, 24));
+
+  painter.save();
+  painter.setClipPath(shape, Qt::IntersectClip);
+  painter.fillPath(shape, Color::white().toQColor());
+  painter.translate(origin);
+
+  painter.fillRect(layout.titleBar, Color::black().withOpacity(0.06).toQColor());
+  const std::array<Color, 3> dotColors{Color::systemRed(), Color::systemYellow(), Color::systemGreen()};
+  for (size_t i = 0; i < 3; ++i) {
+    painter.setBrush(dotColors[i].withOpacity(0.92).toQColor());
+    painter.drawEllipse(layout.windowDots[i]);
+  }
+  painter.fillPath(capsule(layout.titleCapsule), secondaryLabel.withOpacity(0.22).toQColor());
+
+  const QRectF wash(0, titleBarHeight, card.width(), nonNegative(card.height() - titleBarHeight));
+  QLinearGradient washGradient(wash.topLeft(), wash.bottomLeft());
+  washGradient.setColorAt(0, Color::white().toQColor());
+  washGradient.setColorAt(1, washBottom.toQColor());
+  painter.fillRect(wash, washGradient);
+
+  painter.fillPath(continuousRoundedRect(layout.logoTile, 18), logoTileColor.toQColor());
+  BrandGlyph{}.paint(painter, layout.glyph);
+
+  const std::array<Color, 3> lineColors{primaryLabel.withOpacity(0.72), secondaryLabel.withOpacity(0.26),
+                                        secondaryLabel.withOpacity(0.18)};
+  for (size_t i = 0; i < 3; ++i) {
+    painter.fillPath(capsule(layout.textLines[i]), lineColors[i].toQColor());
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    const QRectF& tile = layout.colorTiles[i];
+    painter.fillPath(continuousRoundedRect(tile, 18), softGradient(tileColors[i], tile));
+    painter.setBrush(Color::white().withOpacity(0.42).toQColor());
+    painter.drawEllipse(layout.tileDots[i]);
+  }
+  painter.restore();
+
+  // The rim is laid over the clipped card, so its outer half shows.
+  painter.strokePath(shape, QPen(Color::white().withOpacity(0.58).toQColor(), 1));
+  painter.restore();
+}
+
+}  // namespace
+
 WelcomeCanvasLayout layoutWelcomeCanvas(QSizeF canvas, QSizeF buttonSize) {
+  const double width = nonNegative(canvas.width());
+  const double height = nonNegative(canvas.height());
+  const double buttonWidth = nonNegative(buttonSize.width());
+  const double buttonHeight = nonNegative(buttonSize.height());
+
+  const double offeredWidth = nonNegative(width - 2 * columnPadding);
+  const double offeredHeight = nonNegative(height - 2 * columnPadding - columnSpacing - buttonHeight);
+  const double fitted = std::min(offeredWidth, offeredHeight * cardRatio);
+  const double cardWidth = std::min(fitted, cardMaxWidth);
+  const double cardHeight = std::max(fitted / cardRatio, cardMinHeight);
+
+  const double columnHeight = cardHeight + columnSpacing + buttonHeight;
+  const double top = (height - columnHeight) / 2;
+
   WelcomeCanvasLayout layout;
-  layout.canvas = QRectF(QPointF(0, 0), canvas);
-  layout.importButton = QRectF(QPointF((canvas.width() - buttonSize.width()) / 2,
-                                       canvas.height() - 44 - buttonSize.height()),
-                               buttonSize);
+  layout.canvas = QRectF(0, 0, width, height);
+  layout.sampleCard = QRectF((width - cardWidth) / 2, top, cardWidth, cardHeight);
+  layout.importButton = QRectF((width - buttonWidth) / 2, top + cardHeight + columnSpacing, buttonWidth, buttonHeight);
   return layout;
 }
 
-void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF) const {
-  settings.background.paint(painter, QRectF(QPointF(0, 0), size));
+SampleCardLayout layoutSampleCard(QSizeF card) {
+  const double width = nonNegative(card.width());
+  const double height = nonNegative(card.height());
+  SampleCardLayout layout;
+
+  layout.titleBar = QRectF(0, 0, width, titleBarHeight);
+  const double barMiddle = titleBarHeight / 2;
+  for (size_t i = 0; i < 3; ++i) {
+    layout.windowDots[i] = capsuleRect(18 + double(i) * (11 + 8), barMiddle, 11, 11);
+  }
+  layout.titleCapsule = capsuleRect(width - 18 - 120, barMiddle, 120, 8);
+
+  // The padded content column is centred in the wash below the title bar.
+  const double contentHeight = logoSide + rowSpacing + tileHeight;
+  const double top = titleBarHeight + (height - titleBarHeight - contentHeight) / 2;
+  const double left = contentPadding;
+  const double innerWidth = nonNegative(width - 2 * contentPadding);
+
+  layout.logoTile = QRectF(left, top, logoSide, logoSide);
+  layout.glyph = layout.logoTile.adjusted(10, 10, -10, -10);
+
+  // Three lines, left-aligned, their group centred vertically on the logo tile.
+  constexpr std::array<QSizeF, 3> lines{QSizeF(170, 12), QSizeF(220, 9), QSizeF(150, 9)};
+  constexpr double lineSpacing = 10;
+  double lineY = top + (logoSide - (12 + 9 + 9 + 2 * lineSpacing)) / 2;
+  for (size_t i = 0; i < 3; ++i) {
+    layout.textLines[i] = QRectF(QPointF(left + logoSide + 14, lineY), lines[i]);
+    lineY += lines[i].height() + lineSpacing;
+  }
+
+  constexpr double tileSpacing = 12;
+  const double tileWidth = nonNegative((innerWidth - 2 * tileSpacing) / 3);
+  const double tileY = top + logoSide + rowSpacing;
+  for (size_t i = 0; i < 3; ++i) {
+    const QRectF tile(left + double(i) * (tileWidth + tileSpacing), tileY, tileWidth, tileHeight);
+    layout.colorTiles[i] = tile;
+    layout.tileDots[i] = QRectF(tile.left() + 12, tile.bottom() - 12 - 26, 26, 26);
+  }
+  return layout;
+}
+
+void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize) const {
+  if (!isUsable(size)) return;
+  const WelcomeCanvasLayout layout = layoutWelcomeCanvas(size, buttonSize);
+  const QRectF canvas = layout.canvas;
+  const QPainterPath shape = continuousRoundedRect(canvas, canvasRadius);
+
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.setPen(Qt::NoPen);
+
+  // Cast by the clipped canvas onto whatever surrounds it; the opaque canvas hides the rest.
+  drawShadow(painter, shape, Color::black().withOpacity(0.08).toQColor(), 30, QPointF(0, 16));
+
+  painter.save();
+  painter.setClipPath(shape, Qt::IntersectClip);
+  settings.background.paint(painter, canvas);
+
+  // Both blooms are discs of the canvas's shorter side, centred, then moved. They are drawn
+  // whatever the bloom switch says: only the background follows the settings here.
+  const double bloomRadius = std::min(canvas.width(), canvas.height()) / 2;
+  drawBlurredDisc(painter, canvas.center() + QPointF(-310, -180), bloomRadius, Color::white().withOpacity(0.28).toQColor(), 90);
+  drawBlurredDisc(painter, canvas.center() + QPointF(330, 230), bloomRadius, Color::black().withOpacity(0.12).toQColor(), 120);
+
+  paintSampleCard(painter, layout.sampleCard);
+  painter.restore();
+
+  painter.strokePath(shape, QPen(Color::white().withOpacity(0.4).toQColor(), 1));
+  painter.restore();
 }
 
 }  // namespace vantorel

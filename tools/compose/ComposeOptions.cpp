@@ -1,0 +1,276 @@
+#include "tools/compose/ComposeOptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vantorel {
+namespace {
+
+// The control panel's slider ranges and steps: the command line accepts exactly the values a
+// user could set by dragging, so every output could also have come from the app.
+struct NumberOption {
+  const char* name;
+  double CaptureSettings::*field;
+  double minimum;
+  double maximum;
+  double step;
+  const char* meaning;
+};
+
+constexpr std::array<NumberOption, 4> kNumberOptions = {{
+    {"padding", &CaptureSettings::padding, 24, 220, 1, "frosted padding in points"},
+    {"corners", &CaptureSettings::cornerRadius, 0, 60, 1, "corner radius in points"},
+    {"shadow", &CaptureSettings::shadowRadius, 0, 70, 1, "shadow radius in points"},
+    {"tilt", &CaptureSettings::rotation, -8, 8, 0.5, "clockwise tilt in degrees"},
+}};
+
+struct FlagOption {
+  const char* name;
+  bool CaptureSettings::*field;
+  const char* meaning;
+};
+
+constexpr std::array<FlagOption, 3> kFlagOptions = {{
+    {"no-border", &CaptureSettings::showBorder, "leave out the thin border around the card"},
+    {"no-title-bar", &CaptureSettings::showTopBar, "leave out the window title bar"},
+    {"no-light-bloom", &CaptureSettings::glassHighlight, "leave out the two light-bloom circles"},
+}};
+
+QString number(double value) { return QString::number(value, 'g', 10); }
+
+QString presetList() {
+  QStringList names;
+  for (CanvasPreset preset : allCanvasPresets) names << QString::fromUtf8(rawValue(preset));
+  return names.join(QStringLiteral(", "));
+}
+
+// A value on the option's grid, snapped to it exactly; text parsing can leave 1e-15 residues.
+std::optional<double> gridValue(const NumberOption& option, const QString& text) {
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  if (value < option.minimum || value > option.maximum) return std::nullopt;
+  const double steps = (value - option.minimum) / option.step;
+  const double whole = std::round(steps);
+  if (std::abs(steps - whole) > 1e-9) return std::nullopt;
+  return option.minimum + whole * option.step;
+}
+
+QString rangeText(const NumberOption& option) {
+  return QStringLiteral("%1 to %2 in steps of %3").arg(number(option.minimum), number(option.maximum),
+                                                       number(option.step));
+}
+
+UsageError error(const QString& message) { return UsageError{message}; }
+
+}  // namespace
+
+ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
+  ComposeOptions options;
+  bool optionsEnded = false;
+
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (optionsEnded || argument == kStdStream || !argument.startsWith(u'-')) {
+      options.inputs << argument;
+      continue;
+    }
+    if (argument == QLatin1String("--")) {
+      optionsEnded = true;
+      continue;
+    }
+
+    // Normalise every spelling to a long name plus an optional attached value.
+    QString name;
+    std::optional<QString> attached;
+    if (argument.startsWith(QLatin1String("--"))) {
+      const qsizetype equals = argument.indexOf(u'=');
+      name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+      if (equals >= 0) attached = argument.mid(equals + 1);
+    } else {
+      const QChar letter = argument[1];
+      if (letter == u'o') name = QStringLiteral("output");
+      else if (letter == u'j') name = QStringLiteral("jobs");
+      else if (letter == u'h' && argument.size() == 2) name = QStringLiteral("help");
+      else return error(QStringLiteral("unknown option '%1'").arg(argument.left(2)));
+      if (argument.size() > 2) attached = argument.mid(2);
+    }
+    const QString shown = argument.startsWith(QLatin1String("--")) ? QStringLiteral("--") + name : argument.left(2);
+
+    auto takeValue = [&]() -> std::optional<QString> {
+      if (attached) return attached;
+      if (i + 1 < arguments.size()) return arguments[++i];
+      return std::nullopt;
+    };
+    auto noValue = [&]() -> std::optional<UsageError> {
+      if (attached) return error(QStringLiteral("option '%1' takes no value").arg(shown));
+      return std::nullopt;
+    };
+
+    if (name == QLatin1String("help")) {
+      if (auto e = noValue()) return *e;
+      return ComposeRequest::help;
+    }
+    if (name == QLatin1String("version")) {
+      if (auto e = noValue()) return *e;
+      return ComposeRequest::version;
+    }
+
+    bool matched = false;
+    for (const FlagOption& flag : kFlagOptions) {
+      if (name != QLatin1String(flag.name)) continue;
+      if (auto e = noValue()) return *e;
+      options.settings.*flag.field = false;
+      matched = true;
+    }
+    if (matched) continue;
+
+    const bool takesValue = name == QLatin1String("output") || name == QLatin1String("jobs") ||
+                            name == QLatin1String("preset") ||
+                            std::any_of(kNumberOptions.begin(), kNumberOptions.end(),
+                                        [&](const NumberOption& o) { return name == QLatin1String(o.name); });
+    if (!takesValue) return error(QStringLiteral("unknown option '%1'").arg(shown));
+    const std::optional<QString> value = takeValue();
+    if (!value) return error(QStringLiteral("option '%1' needs a value").arg(shown));
+
+    if (name == QLatin1String("output")) {
+      if (value->isEmpty()) return error(QStringLiteral("option '%1' needs a value").arg(shown));
+      options.output = *value;
+    } else if (name == QLatin1String("jobs")) {
+      bool ok = false;
+      const int jobs = value->toInt(&ok);
+      if (!ok || jobs < 1)
+        return error(QStringLiteral("%1 must be a whole number of at least 1, not '%2'").arg(shown, *value));
+      options.jobs = jobs;
+    } else if (name == QLatin1String("preset")) {
+      const std::optional<CanvasPreset> preset = canvasPresetFromRawValue(value->toStdString());
+      if (!preset)
+        return error(QStringLiteral("unknown preset '%1'; valid presets: %2").arg(*value, presetList()));
+      options.settings.background = background(*preset);
+    } else {
+      for (const NumberOption& option : kNumberOptions) {
+        if (name != QLatin1String(option.name)) continue;
+        const std::optional<double> parsed = gridValue(option, *value);
+        if (!parsed)
+          return error(QStringLiteral("%1 must be a number from %2, not '%3'").arg(shown, rangeText(option), *value));
+        options.settings.*option.field = *parsed;
+      }
+    }
+  }
+  return options;
+}
+
+QString composeHelpText() {
+  const CaptureSettings defaults;
+  QString text = QStringLiteral(
+      "Usage: vantorel-compose [OPTION]... INPUT...\n"
+      "Compose each screenshot INPUT into a 2400 x 1488 PNG, exactly as the Vantorel app\n"
+      "exports it. An INPUT of '-' is read from standard input.\n"
+      "\n"
+      "Output (default: <input-stem>-vantorel.png beside each input; standard output for\n"
+      "standard input):\n"
+      "  -o, --output PATH     with one input, the PNG file to write, or '-' for standard\n"
+      "                        output; with one or several inputs, an existing folder to\n"
+      "                        write <input-stem>-vantorel.png files into\n"
+      "\n"
+      "Composition:\n");
+  text += QStringLiteral("      --preset NAME     background: %1 (default %2)\n")
+              .arg(presetList(), QString::fromUtf8(rawValue(CanvasPreset::aurora)));
+  for (const NumberOption& option : kNumberOptions) {
+    const QString left = QStringLiteral("--%1 N").arg(QLatin1String(option.name));
+    text += QStringLiteral("      %1%2, %3 (default %4)\n")
+                .arg(left.leftJustified(18), QLatin1String(option.meaning), rangeText(option),
+                     number(defaults.*option.field));
+  }
+  for (const FlagOption& flag : kFlagOptions)
+    text += QStringLiteral("      %1%2\n").arg(QStringLiteral("--%1").arg(QLatin1String(flag.name)).leftJustified(18),
+                                               QLatin1String(flag.meaning));
+  text += QStringLiteral(
+      "\n"
+      "Other:\n"
+      "  -j, --jobs N          compose N inputs at once (default: one per core)\n"
+      "  -h, --help            show this help and exit\n"
+      "      --version         show the version and exit\n"
+      "\n"
+      "Every output is written whole or not at all; an existing file is only ever replaced\n"
+      "by a complete PNG.\n"
+      "\n"
+      "Exit status: 0 if every output was written, 1 if some input failed, 2 for a usage\n"
+      "error.\n");
+  return text;
+}
+
+QString composedFileName(const QString& input) {
+  const QString stem = input == kStdStream ? QStringLiteral("stdin") : QFileInfo(input).completeBaseName();
+  return stem + QStringLiteral("-vantorel.png");
+}
+
+std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeOptions& options,
+                                                                  const ComposeEnvironment& environment) {
+  if (options.inputs.isEmpty()) return error(QStringLiteral("no input given"));
+  if (options.inputs.count(kStdStream) > 1) return error(QStringLiteral("standard input ('-') can be read only once"));
+
+  const bool several = options.inputs.size() > 1;
+  const QString terminalMessage =
+      QStringLiteral("will not write a PNG to a terminal; redirect standard output or use -o FILE");
+  std::optional<QString> folder;
+  if (options.output) {
+    const QString& output = *options.output;
+    if (output == kStdStream) {
+      if (several) return error(QStringLiteral("-o - takes one input; for several, give an existing folder"));
+      if (environment.stdoutIsTerminal) return error(terminalMessage);
+    } else if (environment.isDirectory && environment.isDirectory(output)) {
+      folder = output;
+    } else if (several) {
+      return error(QStringLiteral("with several inputs, -o must name an existing folder, and '%1' is not one").arg(output));
+    } else if (output.endsWith(u'/')) {
+      return error(QStringLiteral("no such folder '%1'").arg(output));
+    }
+  }
+
+  std::vector<ComposeJob> jobs;
+  for (const QString& input : options.inputs) {
+    ComposeJob job{input, {}, std::nullopt};
+    if (folder) {
+      job.output = QDir(*folder).filePath(composedFileName(input));
+    } else if (options.output) {
+      job.output = *options.output;
+    } else if (input == kStdStream) {
+      if (environment.stdoutIsTerminal) return error(terminalMessage);
+      job.output = kStdStream;
+    } else {
+      // Keep the input's folder exactly as the user wrote it, so messages show familiar paths.
+      job.output = input.left(input.lastIndexOf(u'/') + 1) + composedFileName(input);
+    }
+    jobs.push_back(job);
+  }
+
+  auto key = [](const QString& path) {
+    return path == kStdStream ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  };
+  QHash<QString, qsizetype> inputOwner;
+  for (qsizetype i = 0; i < qsizetype(jobs.size()); ++i) inputOwner.insert(key(jobs[i].input), i);
+  QHash<QString, qsizetype> outputOwner;
+  for (qsizetype i = 0; i < qsizetype(jobs.size()); ++i) {
+    ComposeJob& job = jobs[i];
+    const QString out = key(job.output);
+    if (const auto earlier = outputOwner.constFind(out); earlier != outputOwner.cend()) {
+      job.clash = QStringLiteral("skipped: its output '%1' is also the output of '%2'")
+                      .arg(job.output, jobs[*earlier].input);
+      continue;
+    }
+    if (const auto reader = inputOwner.constFind(out); reader != inputOwner.cend() && *reader != i) {
+      job.clash = QStringLiteral("skipped: its output '%1' would replace the input '%2'")
+                      .arg(job.output, jobs[*reader].input);
+      continue;
+    }
+    outputOwner.insert(out, i);
+  }
+  return jobs;
+}
+
+}  // namespace vantorel

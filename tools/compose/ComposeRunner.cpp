@@ -1,0 +1,187 @@
+#include "tools/compose/ComposeRunner.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+#include "Shared/composition/ExportRendering.h"
+#include "platform/AtomicWrite.h"
+#include "platform/FileRead.h"
+#include "platform/ImageDecoder.h"
+
+namespace vantorel {
+namespace {
+
+QString displayName(const QString& input) {
+  return input == kStdStream ? QStringLiteral("standard input") : input;
+}
+
+std::variant<QImage, QString> readInput(const QString& input) {
+  std::optional<QByteArray> bytes;
+  if (input == kStdStream) {
+    QFile in;
+    if (in.open(stdin, QIODevice::ReadOnly)) bytes = in.readAll();
+    if (!bytes || in.error() != QFileDevice::NoError) return QStringLiteral("cannot be read");
+  } else {
+    const QFileInfo info(input);
+    if (!info.exists()) return QStringLiteral("not found");
+    if (info.isDir()) return QStringLiteral("is a folder, not an image");
+    bytes = readWholeFile(input);
+    if (!bytes) return info.isReadable() ? QStringLiteral("cannot be read") : QStringLiteral("cannot be read: permission denied");
+  }
+  if (bytes->isEmpty()) return QStringLiteral("not an image: it is empty");
+  std::optional<QImage> image = decodeImage(*bytes);
+  if (!image || image->isNull()) return QStringLiteral("not an image, or in a format that cannot be decoded");
+  return std::move(*image);
+}
+
+bool writeStandardOutput(const QByteArray& bytes) {
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    left -= written;
+  }
+  return true;
+}
+
+// writeFileAtomically only says whether it worked; name the likely reason from what is there.
+QString writeFailure(const QString& output) {
+  const QFileInfo target(output);
+  const QFileInfo folder(target.absolutePath());
+  if (target.isDir()) return QStringLiteral("it is a folder");
+  if (!folder.exists()) return QStringLiteral("its folder does not exist");
+  if (!folder.isDir()) return QStringLiteral("its folder is not a folder");
+  if (!folder.isWritable() || (target.exists() && !target.isWritable())) return QStringLiteral("permission denied");
+  return QStringLiteral("the file system refused it");
+}
+
+// Standard error is shared by every worker; one lock keeps each line whole and lets the
+// progress line be wiped before a message and drawn again after it.
+class Reporter {
+ public:
+  Reporter(size_t total, bool terminal) : total_(total), progress_(terminal && total > 1) {}
+
+  void fail(const QString& message) {
+    std::lock_guard lock(mutex_);
+    ++failed_;
+    ++done_;
+    clearProgress();
+    print(QStringLiteral("vantorel-compose: %1\n").arg(message));
+    drawProgress();
+  }
+
+  void succeed() {
+    std::lock_guard lock(mutex_);
+    ++done_;
+    drawProgress();
+  }
+
+  void start() {
+    std::lock_guard lock(mutex_);
+    drawProgress();
+  }
+
+  void finish() {
+    std::lock_guard lock(mutex_);
+    if (!progress_) return;
+    clearProgress();
+    print(QStringLiteral("vantorel-compose: %1 of %2 written%3\n")
+              .arg(done_ - failed_)
+              .arg(total_)
+              .arg(failed_ ? QStringLiteral(", %1 failed").arg(failed_) : QString()));
+  }
+
+  size_t failed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+  }
+
+ private:
+  static void print(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+  }
+  void clearProgress() {
+    if (progress_) print(QStringLiteral("\r\033[K"));
+  }
+  void drawProgress() {
+    if (!progress_) return;
+    print(QStringLiteral("\r\033[Kcomposing %1/%2%3")
+              .arg(done_)
+              .arg(total_)
+              .arg(failed_ ? QStringLiteral(" (%1 failed)").arg(failed_) : QString()));
+  }
+
+  mutable std::mutex mutex_;
+  const size_t total_;
+  const bool progress_;
+  size_t done_ = 0;
+  size_t failed_ = 0;
+};
+
+void runJob(const ComposeJob& job, const CaptureSettings& settings, int renderThreads, Reporter& reporter,
+            std::mutex& stdoutMutex) {
+  const QString name = displayName(job.input);
+  if (job.clash) return reporter.fail(QStringLiteral("%1: %2").arg(name, *job.clash));
+
+  std::variant<QImage, QString> read = readInput(job.input);
+  if (const QString* why = std::get_if<QString>(&read)) return reporter.fail(QStringLiteral("%1: %2").arg(name, *why));
+
+  const std::optional<QByteArray> png = renderExportPng(std::get<QImage>(read), settings, renderThreads);
+  read = QString();  // the decoded screenshot is the largest buffer a worker holds; drop it early
+  if (!png || png->isEmpty()) return reporter.fail(QStringLiteral("%1: the picture could not be composed").arg(name));
+
+  if (job.output == kStdStream) {
+    std::lock_guard lock(stdoutMutex);
+    if (!writeStandardOutput(*png))
+      return reporter.fail(QStringLiteral("%1: cannot write to standard output: %2")
+                               .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+  } else if (!writeFileAtomically(job.output, *png)) {
+    return reporter.fail(QStringLiteral("%1: cannot write '%2': %3").arg(name, job.output, writeFailure(job.output)));
+  }
+  reporter.succeed();
+}
+
+}  // namespace
+
+int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>& jobs) {
+  if (jobs.empty()) return 0;
+  const int cores = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+  // Whole inputs in parallel scale better than threads inside one render, so each worker takes
+  // one input at a time; cores left over when there are few inputs go to the renders.
+  const int workers = std::clamp(int(jobs.size()), 1, cores);
+  const int renderThreads = std::max(1, cores / workers);
+
+  Reporter reporter(jobs.size(), isatty(STDERR_FILENO) == 1);
+  std::mutex stdoutMutex;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+      runJob(jobs[i], options.settings, renderThreads, reporter, stdoutMutex);
+  };
+
+  reporter.start();
+  std::vector<std::thread> pool;
+  for (int w = 1; w < workers; ++w) pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool) thread.join();
+  reporter.finish();
+  return reporter.failed() == 0 ? 0 : 1;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,64 @@
+// vantorel-compose: the app's export from the command line, one PNG per screenshot.
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <csignal>
+#include <cstdio>
+
+#include "tools/compose/ComposeOptions.h"
+#include "tools/compose/ComposeRunner.h"
+
+namespace {
+
+void printTo(FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+// Qt's own warnings (runtime folders, colour profiles in odd inputs) are noise to a user of a
+// command-line tool, whose every message here is ours; only Qt's serious errors get through.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) printTo(stderr, QStringLiteral("vantorel-compose: %1\n").arg(message));
+}
+
+int usageError(const QString& message) {
+  printTo(stderr, QStringLiteral("vantorel-compose: %1\nTry 'vantorel-compose --help' for more information.\n").arg(message));
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The raw arguments are ours alone: QGuiApplication would take "-platform" and friends out of
+  // argv, and those could be file names here.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+  qInstallMessageHandler(quietQtMessages);
+
+  const vantorel::ParsedCommandLine parsed = vantorel::parseComposeArguments(arguments);
+  if (const auto* error = std::get_if<vantorel::UsageError>(&parsed)) return usageError(error->message);
+  if (const auto* request = std::get_if<vantorel::ComposeRequest>(&parsed)) {
+    if (*request == vantorel::ComposeRequest::help) printTo(stdout, vantorel::composeHelpText());
+    else printTo(stdout, QStringLiteral("vantorel-compose " VANTOREL_VERSION "\n"));
+    return 0;
+  }
+
+  // Composing needs fonts and painting but never a screen; the offscreen platform also keeps
+  // the tool working over ssh or in a container with no display at all.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QGuiApplication app(qtArgc, qtArgv);
+  // A closed pipe on standard output must give a message and exit status 1, not a silent kill.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const auto& options = std::get<vantorel::ComposeOptions>(parsed);
+  const vantorel::ComposeEnvironment environment{
+      [](const QString& path) { return QFileInfo(path).isDir(); }, isatty(STDOUT_FILENO) == 1};
+  const auto planned = vantorel::planComposeJobs(options, environment);
+  if (const auto* error = std::get_if<vantorel::UsageError>(&planned)) return usageError(error->message);
+  return vantorel::runComposeJobs(options, std::get<std::vector<vantorel::ComposeJob>>(planned));
+}

@@ -1,0 +1,301 @@
+// vantorel-compose: the argument and planning rules in process, and the real executable run on
+// real files for what a user sees: exit status, messages, files and pixels.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "Shared/composition/ExportRendering.h"
+#include "platform/ImageDecoder.h"
+#include "tools/compose/ComposeOptions.h"
+
+namespace vantorel {
+namespace {
+
+const QString kComposer = QStringLiteral(VANTOREL_BINARY_DIR "/tools/compose/vantorel-compose");
+
+struct CliRun {
+  int exitCode = -1;
+  QByteArray out;
+  QString err;
+};
+
+CliRun compose(const QStringList& arguments, const QString& workingDir = {}, const QByteArray& input = {}) {
+  QProcess process;
+  if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
+  process.start(kComposer, arguments);
+  if (!process.waitForStarted(10000)) return {};
+  process.write(input);
+  process.closeWriteChannel();
+  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return {};
+  return {process.exitCode(), process.readAllStandardOutput(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// Something with edges and colour in every region, so layout or colour slips show in the pixels.
+QImage screenshot(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, width, height);
+  gradient.setColorAt(0, QColor(30, 120, 220));
+  gradient.setColorAt(1, QColor(240, 200, 60));
+  painter.fillRect(image.rect(), gradient);
+  painter.fillRect(QRect(width / 8, height / 6, width / 3, height / 2), QColor(200, 30, 60));
+  painter.fillRect(QRect(width / 2, height / 2, width / 3, height / 3), Qt::white);
+  return image;
+}
+
+bool saveFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The app's export of the same picture, decoded the same way, so the comparison is pixel for
+// pixel rather than byte for byte (the encoder may split its work differently per thread count).
+void expectSameAsAppExport(const QByteArray& cliPng, const QImage& source, const CaptureSettings& settings) {
+  const std::optional<QImage> cli = decodeImage(cliPng);
+  ASSERT_TRUE(cli.has_value());
+  EXPECT_EQ(cli->size(), QSize(2400, 1488));
+  const std::optional<QByteArray> appPng = renderExportPng(source, settings);
+  ASSERT_TRUE(appPng.has_value());
+  const std::optional<QImage> app = decodeImage(*appPng);
+  ASSERT_TRUE(app.has_value());
+  EXPECT_TRUE(*cli == *app);
+}
+
+TEST(ComposeCliArguments, ReadEverySpellingIntoSettings) {
+  const CaptureSettings all{.background = background(CanvasPreset::ocean),
+                      .padding = 24,
+                      .cornerRadius = 60,
+                      .shadowRadius = 0,
+                      .rotation = -7.5,
+                      .showBorder = false,
+                      .showTopBar = false,
+                      .glassHighlight = false};
+  const CaptureSettings defaults, lastWins{.padding = 220, .rotation = 8};
+  struct Row {
+    QStringList arguments;
+    const CaptureSettings& settings;
+    QStringList inputs;
+    std::optional<QString> output;
+  };
+  const Row rows[] = {
+      {{"shot.png"}, defaults, {"shot.png"}, std::nullopt},
+      {{"--preset", "ocean", "--padding", "24", "--corners", "60", "--shadow", "0", "--tilt", "-7.5", "--no-border",
+        "--no-title-bar", "--no-light-bloom", "a.png", "b.png"},
+       all, {"a.png", "b.png"}, std::nullopt},
+      {{"--preset=ocean", "--padding=24.0", "a.png", "--corners=60", "--shadow=0", "--tilt=-7.5", "--no-border",
+        "--no-title-bar", "--no-light-bloom", "-oout"},
+       all, {"a.png"}, "out"},
+      {{"--padding", "30", "--padding", "220", "--tilt", "8", "-", "-o", "-"},
+       lastWins, {"-"}, "-"},
+      {{"--output", "x.png", "--", "--no-border", "-o"}, defaults, {"--no-border", "-o"}, "x.png"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments.join(' ').toStdString());
+    const ParsedCommandLine parsed = parseComposeArguments(row.arguments);
+    const auto* options = std::get_if<ComposeOptions>(&parsed);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->settings, row.settings);
+    EXPECT_EQ(options->inputs, row.inputs);
+    EXPECT_EQ(options->output, row.output);
+  }
+  EXPECT_EQ(std::get<ComposeRequest>(parseComposeArguments({"a.png", "-h"})), ComposeRequest::help);
+  EXPECT_EQ(std::get<ComposeRequest>(parseComposeArguments({"--version"})), ComposeRequest::version);
+  EXPECT_EQ(std::get<ComposeOptions>(parseComposeArguments({"-j", "3", "a"})).jobs, 3);
+}
+
+TEST(ComposeCliPlan, NamesOutputsAndRefusesAmbiguousOnes) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.path();
+  const auto isFolder = [&](const QString& path) { return path == folder; };
+
+  auto plan = [&](QStringList inputs, std::optional<QString> output, bool terminal = false) {
+    return planComposeJobs(ComposeOptions{.settings = {}, .inputs = inputs, .output = output}, {isFolder, terminal});
+  };
+  auto outputs = [&](QStringList inputs, std::optional<QString> output, bool terminal = false) {
+    QStringList names;
+    const auto planned = plan(inputs, output, terminal);
+    for (const ComposeJob& job : std::get<std::vector<ComposeJob>>(planned)) {
+      EXPECT_FALSE(job.clash.has_value()) << job.clash->toStdString();
+      names << job.output;
+    }
+    return names;
+  };
+
+  EXPECT_EQ(outputs({"shots/a.b.png", "c.jpg", "noext"}, std::nullopt),
+            QStringList({"shots/a.b-vantorel.png", "c-vantorel.png", "noext-vantorel.png"}));
+  EXPECT_EQ(outputs({"shots/a.png", "-"}, folder), QStringList({folder + "/a-vantorel.png", folder + "/stdin-vantorel.png"}));
+  EXPECT_EQ(outputs({"a.png"}, "picture.png", true), QStringList({"picture.png"}));
+  EXPECT_EQ(outputs({"-"}, std::nullopt), QStringList({"-"}));
+
+  struct Refused {
+    QStringList inputs;
+    std::optional<QString> output;
+    bool terminal;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {{}, std::nullopt, false, "no input"},
+      {{"-", "a.png", "-"}, folder, false, "standard input ('-') can be read only once"},
+      {{"a.png", "b.png"}, "out.png", false, "must name an existing folder"},
+      {{"a.png", "b.png"}, "-", false, "-o - takes one input"},
+      {{"-"}, std::nullopt, true, "will not write a PNG to a terminal"},
+      {{"a.png"}, "-", true, "will not write a PNG to a terminal"},
+      {{"a.png"}, "missing/", false, "no such folder 'missing/'"},
+  };
+  for (const Refused& row : refused) {
+    SCOPED_TRACE(row.inputs.join(' ').toStdString());
+    const auto planned = plan(row.inputs, row.output, row.terminal);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(planned));
+    EXPECT_TRUE(std::get<UsageError>(planned).message.contains(QLatin1String(row.message)))
+        << std::get<UsageError>(planned).message.toStdString();
+  }
+
+  // Two inputs meeting in one output, and one output landing on another input: the later job
+  // is held back, naming the one it would have destroyed; the first still runs.
+  const auto clashes = std::get<std::vector<ComposeJob>>(plan({"a.png", "x/../a.jpg", "b.png", "b-vantorel.png"}, {}));
+  ASSERT_EQ(clashes.size(), 4u);
+  EXPECT_FALSE(clashes[0].clash);
+  ASSERT_TRUE(clashes[1].clash);
+  EXPECT_TRUE(clashes[1].clash->contains("also the output of 'a.png'"));
+  ASSERT_TRUE(clashes[2].clash);
+  EXPECT_TRUE(clashes[2].clash->contains("would replace the input 'b-vantorel.png'"));
+  EXPECT_FALSE(clashes[3].clash);
+}
+
+TEST(ComposeCli, BatchAndStandardStreamsMatchTheAppsExport) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QImage wide = screenshot(320, 200), tall = screenshot(150, 400);
+  ASSERT_TRUE(wide.save(dir.filePath("wide.png")));
+  ASSERT_TRUE(tall.save(dir.filePath("tall.png")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+
+  // Several inputs: composed in parallel, one per worker.
+  const CliRun batch = compose({"--preset", "ocean", "--padding", "40", "--corners", "10", "--shadow", "0", "--tilt",
+                             "3.5", "--no-title-bar", "wide.png", "tall.png", "-o", "out"},
+                            dir.path());
+  EXPECT_EQ(batch.exitCode, 0) << batch.err.toStdString();
+  EXPECT_TRUE(batch.out.isEmpty());
+  EXPECT_TRUE(batch.err.isEmpty()) << batch.err.toStdString();
+  const CaptureSettings batchSettings{.background = background(CanvasPreset::ocean),
+                                      .padding = 40,
+                                      .cornerRadius = 10,
+                                      .shadowRadius = 0,
+                                      .rotation = 3.5,
+                                      .showTopBar = false};
+  expectSameAsAppExport(fileBytes(dir.filePath("out/wide-vantorel.png")), wide, batchSettings);
+  expectSameAsAppExport(fileBytes(dir.filePath("out/tall-vantorel.png")), tall, batchSettings);
+
+  // Standard input to standard output, which is a pipe here, so no -o is needed.
+  const CliRun piped = compose({"--preset", "graphite", "--tilt=-8", "--no-border", "--no-light-bloom", "-"}, dir.path(),
+                            fileBytes(dir.filePath("wide.png")));
+  EXPECT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+  expectSameAsAppExport(piped.out, wide,
+                        {.background = background(CanvasPreset::graphite), .rotation = -8, .showBorder = false,
+                         .glassHighlight = false});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "nothing but standard output was written";
+}
+
+TEST(ComposeCli, UsageErrorsExitTwoAndWriteNothing) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(screenshot(64, 40).save(dir.filePath("a.png")));
+  struct Row {
+    QStringList arguments;
+    const char* message;
+  };
+  const Row rows[] = {
+      {{"--frobnicate", "a.png"}, "unknown option '--frobnicate'"},
+      {{"-x", "a.png"}, "unknown option '-x'"},
+      {{"--padding", "221", "a.png"}, "--padding must be a number from 24 to 220 in steps of 1, not '221'"},
+      {{"--corners=-1", "a.png"}, "--corners must be a number from 0 to 60 in steps of 1, not '-1'"},
+      {{"--shadow", "12.5", "a.png"}, "--shadow must be a number from 0 to 70 in steps of 1, not '12.5'"},
+      {{"--tilt", "0.25", "a.png"}, "--tilt must be a number from -8 to 8 in steps of 0.5, not '0.25'"},
+      {{"--tilt", "nan", "a.png"}, "--tilt must be a number"},
+      {{"--padding", "lots", "a.png"}, "--padding must be a number"},
+      {{"--preset", "Mint", "a.png"}, "unknown preset 'Mint'; valid presets: aurora, sunset, mint, graphite, paper, ocean"},
+      {{"a.png", "--padding"}, "option '--padding' needs a value"},
+      {{"--no-border=yes", "a.png"}, "option '--no-border' takes no value"},
+      {{"-j", "0", "a.png"}, "-j must be a whole number of at least 1"},
+      {{}, "no input given"},
+      {{"a.png", "a.png", "-o", "single.png"}, "with several inputs, -o must name an existing folder"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments.join(' ').toStdString());
+    const CliRun run = compose(row.arguments, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("vantorel-compose: ") + QLatin1String(row.message))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("--help"));
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.png"}));
+
+  const CliRun help = compose({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: vantorel-compose"));
+  EXPECT_TRUE(help.out.contains("--tilt N") && help.out.contains("-8 to 8 in steps of 0.5"));
+  const CliRun version = compose({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(QRegularExpression("^vantorel-compose \\d+\\.\\d+\\.\\d+\n$").match(QString::fromUtf8(version.out)).hasMatch())
+      << version.out.toStdString();
+}
+
+TEST(ComposeCli, BadInputsAreNamedTheRestStillRunAndOldFilesSurvive) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QDir root(dir.path());
+  ASSERT_TRUE(screenshot(64, 40).save(root.filePath("good.png")));
+  ASSERT_TRUE(saveFile(root.filePath("notes.png"), "just some words, not a picture"));
+  ASSERT_TRUE(saveFile(root.filePath("empty.png"), {}));
+  ASSERT_TRUE(root.mkdir("folder.png"));
+  // Failed inputs must leave an earlier output exactly as it was.
+  ASSERT_TRUE(saveFile(root.filePath("notes-vantorel.png"), "earlier output"));
+
+  QStringList inputs = {"good.png", "missing.png", "notes.png", "empty.png", "folder.png", "good.png"};
+  QStringList expected = {"missing.png: not found", "notes.png: not an image", "empty.png: not an image",
+                          "folder.png: is a folder", "good.png: skipped: its output 'good-vantorel.png' is also the output of 'good.png'"};
+  // The superuser reads anything, so a locked file only fails for others.
+  if (geteuid() != 0) {
+    ASSERT_TRUE(screenshot(8, 8).save(root.filePath("locked.png")));
+    ASSERT_TRUE(QFile::setPermissions(root.filePath("locked.png"), QFileDevice::WriteOwner));
+    inputs << "locked.png";
+    expected << "locked.png: cannot be read";
+  }
+
+  const CliRun run = compose(inputs, dir.path());
+  EXPECT_EQ(run.exitCode, 1);
+  const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lines.size(), expected.size()) << run.err.toStdString();
+  for (const QString& message : expected)
+    EXPECT_TRUE(run.err.contains(QStringLiteral("vantorel-compose: ") + message)) << message.toStdString();
+
+  EXPECT_EQ(decodeImage(fileBytes(root.filePath("good-vantorel.png")))->size(), QSize(2400, 1488));
+  EXPECT_EQ(fileBytes(root.filePath("notes-vantorel.png")), "earlier output");
+  for (const char* never : {"missing-vantorel.png", "empty-vantorel.png", "folder-vantorel.png"})
+    EXPECT_FALSE(root.exists(never)) << never;
+
+  // Standard input that is not a picture, and an output that cannot be written.
+  const CliRun garbage = compose({"-"}, dir.path(), "\x89PNG but not really");
+  EXPECT_EQ(garbage.exitCode, 1);
+  EXPECT_TRUE(garbage.out.isEmpty());
+  EXPECT_TRUE(garbage.err.startsWith("vantorel-compose: standard input: not an image")) << garbage.err.toStdString();
+  const CliRun unwritable = compose({"good.png", "-o", "nowhere/x.png"}, dir.path());
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_TRUE(unwritable.err.contains("good.png: cannot write 'nowhere/x.png': its folder does not exist"))
+      << unwritable.err.toStdString();
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,25 +1,384 @@
 #include "platform/SoftLayers.h"
 
+#include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace vantorel {
+namespace {
 
-QImage gaussianBlurred(const QImage& image, double) { return image; }
+// Reduced-resolution kernels stay at least this many reduced pixels wide (one standard
+// deviation), which keeps the bilinear scale-up within 2/255 of the exact result.
+constexpr double minimumReducedSigma = 2.5;
 
-void drawBlurredDisc(QPainter& painter, QPointF centre, double radius, const QColor& color, double) {
+int reductionFactor(double sigma) { return std::max(1, int(std::floor(sigma / minimumReducedSigma))); }
+
+// Area sampling onto the reduced grid and the bilinear scale-up each widen the blur a little;
+// the reduced kernel is narrowed by as much so the total matches sigma.
+double reducedSigma(double sigma, int factor) {
+  if (factor == 1) return sigma;
+  const double s = sigma / factor;
+  return std::sqrt(std::max(0.0, s * s - 1.0 / 6.0));
+}
+
+std::vector<float> gaussianKernel(double sigma) {
+  const int radius = std::max(1, int(std::ceil(4 * sigma)));
+  std::vector<float> k(size_t(2 * radius + 1));
+  double sum = 0;
+  for (int i = -radius; i <= radius; ++i) {
+    const double v = std::exp(-0.5 * i * i / (sigma * sigma));
+    k[size_t(i + radius)] = float(v);
+    sum += v;
+  }
+  for (float& v : k) v = float(v / sum);
+  return k;
+}
+
+// Separable Gaussian of a float plane (row major, w × h), in place.
+void blurPlane(std::vector<float>& plane, int w, int h, double sigma, BlurEdges edges) {
+  if (!(sigma > 0) || w <= 0 || h <= 0) return;
+  const std::vector<float> k = gaussianKernel(sigma);
+  const int r = int(k.size() / 2);
+  const bool extend = edges == BlurEdges::extend;
+  std::vector<float> line(size_t(std::max(w, h) + 2 * r));
+  auto pass = [&](int count, int length, auto index) {
+    for (int n = 0; n < count; ++n) {
+      for (int i = 0; i < length + 2 * r; ++i) {
+        int j = i - r;
+        if (j < 0 || j >= length) {
+          if (!extend) {
+            line[size_t(i)] = 0;
+            continue;
+          }
+          j = std::clamp(j, 0, length - 1);
+        }
+        line[size_t(i)] = plane[index(n, j)];
+      }
+      for (int i = 0; i < length; ++i) {
+        const float* src = &line[size_t(i)];
+        float acc = 0;
+        for (size_t t = 0; t < k.size(); ++t) acc += src[t] * k[t];
+        plane[index(n, i)] = acc;
+      }
+    }
+  };
+  pass(h, w, [w](int row, int x) { return size_t(row) * size_t(w) + size_t(x); });
+  pass(w, h, [w](int col, int y) { return size_t(y) * size_t(w) + size_t(col); });
+}
+
+// Where a device pixel centre falls on a reduced grid of the given factor whose top-left
+// corner sits at origin: integer cell and weight towards the next cell.
+struct Tap {
+  int i0, i1;
+  float w;
+};
+
+Tap tapFor(int pixel, int origin, int factor, int count) {
+  const double u = (pixel + 0.5 - origin) / factor - 0.5;
+  const int i = int(std::floor(u));
+  const float w = float(u - i);
+  return {std::clamp(i, 0, count - 1), std::clamp(i + 1, 0, count - 1), w};
+}
+
+QTransform hidpiInverse(const QPainter& painter) {
+  const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+  return QTransform::fromScale(1 / dpr, 1 / dpr);
+}
+
+bool isIntegralTranslation(const QTransform& m, QPoint& shift) {
+  // Products like inverse(S) * S carry rounding noise, so compare with a tolerance, not type().
+  if (std::abs(m.m11() - 1) > 1e-9 || std::abs(m.m22() - 1) > 1e-9 || std::abs(m.m12()) > 1e-9 ||
+      std::abs(m.m21()) > 1e-9 || std::abs(m.m13()) > 1e-12 || std::abs(m.m23()) > 1e-12)
+    return false;
+  const double dx = std::round(m.dx()), dy = std::round(m.dy());
+  if (std::abs(dx - m.dx()) > 1e-6 || std::abs(dy - m.dy()) > 1e-6) return false;
+  shift = QPoint(int(dx), int(dy));
+  return true;
+}
+
+// A premultiplied colour scaled by coverage, blended source-over onto one row.
+void blendRow(QRgb* dst, const float* coverage, int n, const QColor& color) {
+  const float a = float(color.alphaF());
+  const float r = float(color.redF()) * a, g = float(color.greenF()) * a, b = float(color.blueF()) * a;
+  for (int i = 0; i < n; ++i) {
+    const float c = coverage[i];
+    if (c <= 0.0005f) continue;
+    const float sa = a * c;
+    const float keep = 1 - sa;
+    const QRgb d = dst[i];
+    const int oa = int(sa * 255 + qAlpha(d) * keep + 0.5f);
+    const int or_ = int(r * c * 255 + qRed(d) * keep + 0.5f);
+    const int og = int(g * c * 255 + qGreen(d) * keep + 0.5f);
+    const int ob = int(b * c * 255 + qBlue(d) * keep + 0.5f);
+    dst[i] = qRgba(std::min(or_, oa), std::min(og, oa), std::min(ob, oa), std::min(oa, 255));
+  }
+}
+
+// Packed per-channel blend of two ARGB pixels, weights out of 256.
+inline quint32 mix256(quint32 x, quint32 a, quint32 y, quint32 b) {
+  quint32 rb = ((x & 0xff00ffu) * a + (y & 0xff00ffu) * b) >> 8;
+  quint32 ag = ((x >> 8) & 0xff00ffu) * a + ((y >> 8) & 0xff00ffu) * b;
+  return (rb & 0xff00ffu) | (ag & 0xff00ff00u);
+}
+
+}  // namespace
+
+void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigin) {
+  if (low.isNull() || out.isNull() || factor < 1) return;
+  const int lw = low.width(), lh = low.height();
+  const int w = out.width();
+  std::vector<int> i0(static_cast<size_t>(w)), i1(static_cast<size_t>(w));
+  std::vector<quint32> wx(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const Tap t = tapFor(outOrigin.x() + x, 0, factor, lw);
+    i0[size_t(x)] = t.i0;
+    i1[size_t(x)] = t.i1;
+    wx[size_t(x)] = quint32(std::lround(std::clamp(t.w, 0.0f, 1.0f) * 256));
+  }
+  for (int y = 0; y < out.height(); ++y) {
+    const Tap t = tapFor(outOrigin.y() + y, 0, factor, lh);
+    const quint32 wy = quint32(std::lround(std::clamp(t.w, 0.0f, 1.0f) * 256));
+    const quint32* r0 = reinterpret_cast<const quint32*>(low.constScanLine(t.i0));
+    const quint32* r1 = reinterpret_cast<const quint32*>(low.constScanLine(t.i1));
+    quint32* dst = reinterpret_cast<quint32*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const quint32 a = wx[size_t(x)];
+      const quint32 top = mix256(r0[i0[size_t(x)]], 256 - a, r0[i1[size_t(x)]], a);
+      const quint32 bottom = mix256(r1[i0[size_t(x)]], 256 - a, r1[i1[size_t(x)]], a);
+      dst[x] = mix256(top, 256 - wy, bottom, wy);
+    }
+  }
+}
+
+QRect paintedDeviceRect(const QPainter& painter) {
+  QPaintDevice* device = painter.device();
+  if (!device) return {};
+  QRect rect;
+  if (device->devType() == QInternal::Image) {
+    rect = QRect(QPoint(0, 0), static_cast<QImage*>(device)->size());
+  } else {
+    const double dpr = device->devicePixelRatio();
+    rect = QRect(0, 0, int(std::ceil(device->width() * dpr)), int(std::ceil(device->height() * dpr)));
+  }
+  if (painter.hasClipping()) {
+    const QRectF clip = painter.deviceTransform().mapRect(painter.clipBoundingRect());
+    rect &= clip.toAlignedRect();
+  }
+  return rect;
+}
+
+QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges) {
+  if (image.isNull() || !(sigma > 0)) return image;
+  const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int w = src.width(), h = src.height();
+  const int f = reductionFactor(sigma);
+  const int lw = (w + f - 1) / f, lh = (h + f - 1) / f;
+  std::vector<float> planes[4];
+  for (auto& p : planes) p.assign(size_t(lw) * size_t(lh), 0.0f);
+  std::vector<float> counts(size_t(lw) * size_t(lh), 0.0f);
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    const size_t base = size_t(y / f) * size_t(lw);
+    for (int x = 0; x < w; ++x) {
+      const size_t i = base + size_t(x / f);
+      const QRgb p = row[x];
+      planes[0][i] += float(qAlpha(p));
+      planes[1][i] += float(qRed(p));
+      planes[2][i] += float(qGreen(p));
+      planes[3][i] += float(qBlue(p));
+      counts[i] += 1;
+    }
+  }
+  // A cell cut by the image edge averages what it holds when the edge repeats, and counts the
+  // missing part as transparent otherwise.
+  const float full = float(f * f);
+  for (size_t i = 0; i < counts.size(); ++i) {
+    const float n = edges == BlurEdges::extend ? counts[i] : full;
+    for (auto& p : planes) p[i] /= n;
+  }
+  const double sl = reducedSigma(sigma, f);
+  for (auto& p : planes) blurPlane(p, lw, lh, sl, edges);
+
+  QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+  std::vector<Tap> xs(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) xs[size_t(x)] = tapFor(x, 0, f, lw);
+  for (int y = 0; y < h; ++y) {
+    const Tap ty = tapFor(y, 0, f, lh);
+    QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const size_t r0 = size_t(ty.i0) * size_t(lw), r1 = size_t(ty.i1) * size_t(lw);
+    for (int x = 0; x < w; ++x) {
+      const Tap& tx = xs[size_t(x)];
+      int c[4];
+      for (int k = 0; k < 4; ++k) {
+        const std::vector<float>& p = planes[k];
+        const float top = p[r0 + size_t(tx.i0)] + (p[r0 + size_t(tx.i1)] - p[r0 + size_t(tx.i0)]) * tx.w;
+        const float bottom = p[r1 + size_t(tx.i0)] + (p[r1 + size_t(tx.i1)] - p[r1 + size_t(tx.i0)]) * tx.w;
+        c[k] = std::clamp(int(top + (bottom - top) * ty.w + 0.5f), 0, 255);
+      }
+      row[x] = qRgba(std::min(c[1], c[0]), std::min(c[2], c[0]), std::min(c[3], c[0]), c[0]);
+    }
+  }
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  return out;
+}
+
+SoftShape SoftShape::make(const QPainterPath& shape, const QTransform& toDevice, double sigma, const QRect& visible) {
+  SoftShape layer;
+  layer.toDevice_ = toDevice;
+  if (shape.isEmpty() || visible.isEmpty()) return layer;
+  const double scale = std::sqrt(std::abs(toDevice.m11() * toDevice.m22() - toDevice.m12() * toDevice.m21()));
+  const double s = std::max(0.0, sigma) * scale;
+  const QRectF content = toDevice.map(shape).boundingRect();
+  if (s < 0.25) {
+    // Below a quarter pixel a blur changes no pixel by more than the antialiasing does.
+    layer.sharp_ = shape;
+    layer.deviceRect_ = content.toAlignedRect() & visible;
+    return layer;
+  }
+  const double reach = 3.2 * s;  // beyond, an opaque shape's blur adds under 0.2/255
+  layer.deviceRect_ = content.adjusted(-reach, -reach, reach, reach).toAlignedRect() & visible;
+  if (layer.deviceRect_.isEmpty()) return layer;
+
+  const int f = reductionFactor(s);
+  layer.factor_ = f;
+  // The reduced grid holds whatever can blur into the visible part, snapped to multiples of the
+  // factor so that a layer moved by whole pixels samples the same way.
+  const int margin = int(std::ceil(reach)) + 2 * f;
+  QRect grid = layer.deviceRect_.adjusted(-margin, -margin, margin, margin) &
+               content.toAlignedRect().adjusted(-margin, -margin, margin, margin);
+  auto floorTo = [f](int v) { return int(std::floor(double(v) / f)) * f; };
+  layer.lowOrigin_ = QPoint(floorTo(grid.left()), floorTo(grid.top()));
+  layer.lowWidth_ = (grid.right() + 1 - layer.lowOrigin_.x() + f - 1) / f + 1;
+  layer.lowHeight_ = (grid.bottom() + 1 - layer.lowOrigin_.y() + f - 1) / f + 1;
+
+  QImage mask(layer.lowWidth_, layer.lowHeight_, QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(toDevice * QTransform::fromTranslate(-layer.lowOrigin_.x(), -layer.lowOrigin_.y()) *
+                   QTransform::fromScale(1.0 / f, 1.0 / f));
+    p.fillPath(shape, Qt::white);
+  }
+  layer.coverage_.resize(size_t(layer.lowWidth_) * size_t(layer.lowHeight_));
+  for (int y = 0; y < layer.lowHeight_; ++y) {
+    const uchar* row = mask.constScanLine(y);
+    float* out = &layer.coverage_[size_t(y) * size_t(layer.lowWidth_)];
+    for (int x = 0; x < layer.lowWidth_; ++x) out[x] = row[x] / 255.0f;
+  }
+  blurPlane(layer.coverage_, layer.lowWidth_, layer.lowHeight_, reducedSigma(s, f), BlurEdges::transparent);
+  return layer;
+}
+
+void SoftShape::fillRow(int y, int x0, int x1, float* out) const {
+  const double v = (y + 0.5 - lowOrigin_.y()) / factor_ - 0.5;
+  const int j = int(std::floor(v));
+  const float wy = float(v - j);
+  auto rowAt = [this](int jj) -> const float* {
+    if (jj < 0 || jj >= lowHeight_) return nullptr;
+    return &coverage_[size_t(jj) * size_t(lowWidth_)];
+  };
+  const float* r0 = rowAt(j);
+  const float* r1 = rowAt(j + 1);
+  if (!r0 && !r1) {
+    std::fill(out, out + (x1 - x0), 0.0f);
+    return;
+  }
+  // Walk the reduced row cell by cell: within one cell the two neighbours stay the same.
+  const float inv = 1.0f / float(factor_);
+  for (int x = x0; x < x1; ++x) {
+    const float u = (float(x - lowOrigin_.x()) + 0.5f) * inv - 0.5f;
+    const int i = int(std::floor(u));
+    const float wx = u - float(i);
+    float a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    if (i >= 0 && i < lowWidth_) {
+      a0 = r0 ? r0[i] : 0.0f;
+      b0 = r1 ? r1[i] : 0.0f;
+    }
+    if (i + 1 >= 0 && i + 1 < lowWidth_) {
+      a1 = r0 ? r0[i + 1] : 0.0f;
+      b1 = r1 ? r1[i + 1] : 0.0f;
+    }
+    const float top = a0 + (a1 - a0) * wx;
+    const float bottom = b0 + (b1 - b0) * wx;
+    out[x - x0] = std::clamp(top + (bottom - top) * wy, 0.0f, 1.0f);
+  }
+}
+
+double SoftShape::coverageAt(int x, int y) const {
+  if (coverage_.empty() || !deviceRect_.contains(x, y)) return 0;
+  float c = 0;
+  fillRow(y, x, x + 1, &c);
+  return c;
+}
+
+void SoftShape::draw(QPainter& painter, const QColor& color, const QRect& covered) const {
+  if (isEmpty() || color.alpha() == 0) return;
+  if (!sharp_.isEmpty()) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(sharp_, color);
+    painter.restore();
+    return;
+  }
+  // From the device space the layer was made in to the painter's device space now.
+  const QTransform move = toDevice_.inverted() * painter.deviceTransform();
+  QPoint shift;
+  const bool aligned = isIntegralTranslation(move, shift);
+  const QRect target = aligned ? deviceRect_.translated(shift) & paintedDeviceRect(painter) : QRect();
+  if (aligned && target.isEmpty()) return;
+
+  std::vector<float> coverage;
+  QPaintDevice* device = painter.device();
+  const bool direct = aligned && device && device->devType() == QInternal::Image &&
+                      static_cast<QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied &&
+                      !painter.hasClipping() && painter.opacity() >= 1.0 &&
+                      painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if (direct) {
+    // Fast path: blend straight into the image, row by row, without an intermediate layer.
+    QImage& image = *static_cast<QImage*>(device);
+    coverage.resize(size_t(target.width()));
+    auto span = [&](int y, int x0, int x1) {
+      if (x1 <= x0) return;
+      fillRow(y - shift.y(), x0 - shift.x(), x1 - shift.x(), coverage.data());
+      blendRow(reinterpret_cast<QRgb*>(image.scanLine(y)) + x0, coverage.data(), x1 - x0, color);
+    };
+    const int left = target.left(), right = target.right() + 1;
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+      if (y >= covered.top() && y <= covered.bottom() && !covered.isEmpty()) {
+        span(y, left, std::clamp(covered.left(), left, right));
+        span(y, std::clamp(covered.right() + 1, left, right), right);
+      } else {
+        span(y, left, right);
+      }
+    }
+    return;
+  }
+  const QRect source = aligned ? target.translated(-shift) : deviceRect_;
+  QImage tile(source.size(), QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  coverage.resize(size_t(source.width()));
+  for (int y = 0; y < source.height(); ++y) {
+    fillRow(source.top() + y, source.left(), source.right() + 1, coverage.data());
+    blendRow(reinterpret_cast<QRgb*>(tile.scanLine(y)), coverage.data(), source.width(), color);
+  }
   painter.save();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(color);
-  painter.drawEllipse(centre, radius, radius);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setWorldTransform(move * hidpiInverse(painter));
+  painter.drawImage(source.topLeft(), tile);
   painter.restore();
 }
 
-void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double, QPointF offset) {
-  painter.save();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(color);
-  painter.drawPath(shape.translated(offset));
-  painter.restore();
+void drawBlurredDisc(QPainter& painter, QPointF centre, double radius, const QColor& color, double sigma) {
+  QPainterPath disc;
+  disc.addEllipse(centre, radius, radius);
+  SoftShape::make(disc, painter.deviceTransform(), sigma, paintedDeviceRect(painter)).draw(painter, color);
+}
+
+void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double sigma, QPointF offset) {
+  SoftShape::make(shape.translated(offset), painter.deviceTransform(), sigma, paintedDeviceRect(painter))
+      .draw(painter, color);
 }
 
 }  // namespace vantorel

@@ -1,17 +1,66 @@
 #pragma once
 // Soft, blurred layers: Gaussian blur (standard deviation = the radius), blurred discs and drop
-// shadows. Large radii are never blurred at full resolution.
+// shadows. Large radii are never blurred at full resolution: the layer is built at a reduced
+// resolution where the kernel is a few pixels wide and scaled up bilinearly, which stays within
+// 2/255 of the exact Gaussian because a blurred layer has no detail finer than its radius.
+#include <vector>
+
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
+#include <QTransform>
 
 class QPainter;
 
 namespace vantorel {
 
+// What a blur sees beyond the image's edges.
+enum class BlurEdges {
+  transparent,  // nothing: content fades out towards the edges
+  extend,       // the edge pixels repeat: a backdrop stays opaque up to its edges
+};
+
 // A copy of a premultiplied image blurred by a Gaussian of standard deviation sigma pixels.
-[[nodiscard]] QImage gaussianBlurred(const QImage& image, double sigma);
+[[nodiscard]] QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges = BlurEdges::transparent);
+
+// The coverage of a shape blurred by a Gaussian, held at reduced resolution in device pixels and
+// drawn in a colour. Prepared once, it can be drawn by several painters that share the device
+// space it was made for (for example bands of one picture painted in parallel).
+class SoftShape {
+ public:
+  SoftShape() = default;
+
+  // shape and sigma are in the coordinates of a painter whose device transform is toDevice (the
+  // blur is isotropic, so a rotated or scaled transform scales sigma by its mean scale). Only
+  // what falls into visible (device pixels) is ever drawn.
+  [[nodiscard]] static SoftShape make(const QPainterPath& shape, const QTransform& toDevice, double sigma,
+                                      const QRect& visible);
+
+  // Draws the layer in color (its opacity included) with source-over, wherever painter's current
+  // device transform maps the layer's original coordinates. covered (device pixels of the
+  // painter now) may name a rectangle that is painted over opaquely afterwards and can be skipped.
+  void draw(QPainter& painter, const QColor& color, const QRect& covered = {}) const;
+
+  [[nodiscard]] bool isEmpty() const { return sharp_.isEmpty() && coverage_.empty(); }
+  [[nodiscard]] QRect deviceRect() const { return deviceRect_; }
+
+  // The layer's coverage at a device pixel (0..1), as draw() puts it down.
+  [[nodiscard]] double coverageAt(int x, int y) const;
+
+ private:
+  void fillRow(int y, int x0, int x1, float* out) const;
+
+  QTransform toDevice_;
+  QPainterPath sharp_;  // a radius too small to matter is drawn as the plain shape
+  QRect deviceRect_;    // device pixels the blurred layer covers
+  QPoint lowOrigin_;    // device position of the reduced grid's top-left corner
+  int factor_ = 1;      // device pixels per reduced pixel
+  int lowWidth_ = 0;
+  int lowHeight_ = 0;
+  std::vector<float> coverage_;  // reduced grid, row major
+};
 
 // A filled disc of the given radius, blurred by sigma, centred at centre (painter coordinates).
 void drawBlurredDisc(QPainter& painter, QPointF centre, double radius, const QColor& color, double sigma);
@@ -19,5 +68,13 @@ void drawBlurredDisc(QPainter& painter, QPointF centre, double radius, const QCo
 // The shadow of shape: shape filled with color, blurred by sigma and moved by offset, all in
 // painter coordinates (the painter's transform applies to the whole shadow).
 void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double sigma, QPointF offset);
+
+// Fills out (premultiplied ARGB32) by bilinear scale-up of low, whose pixel (i, j) covers device
+// pixels [i, i + 1) × [j, j + 1) × factor; out's top-left pixel is device pixel outOrigin. Edge
+// pixels repeat.
+void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigin);
+
+// The device pixels of painter's device, clipped to its clip when it has one.
+[[nodiscard]] QRect paintedDeviceRect(const QPainter& painter);
 
 }  // namespace vantorel

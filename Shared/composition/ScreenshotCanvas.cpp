@@ -1,28 +1,414 @@
 #include "Shared/composition/ScreenshotCanvas.h"
 
+// Sections: layout (pure geometry) · cached layers · frame preparation · band painting · render.
+
 #include <QPainter>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/ContinuousRoundedRect.h"
+#include "platform/SoftLayers.h"
 
 namespace vantorel {
+namespace {
 
-ScreenshotCanvasLayout layoutScreenshotCanvas(QSizeF canvas, QSizeF, const CaptureSettings&) {
+constexpr double outerMargin = 46;
+constexpr double plateExtraRadius = 22;
+constexpr double canvasCornerRadius = 28;
+constexpr double titleBarInset = 18;
+constexpr double titleBarDotSpacing = 8;
+
+constexpr double bloomABlur = 90;
+constexpr double bloomBBlur = 120;
+constexpr QPointF bloomAOffset(-260, -190);
+constexpr QPointF bloomBOffset(310, 210);
+
+constexpr double shadowOpacity = 0.24;
+constexpr double shadowDrop = 0.45;  // of the shadow radius, downwards before the tilt
+constexpr double borderOpacity = 0.42;
+constexpr double titleBarShade = 0.08;
+
+// Thin material: what lies behind the plate, blurred, a little more saturated and washed with
+// white, so the card reads as frosted glass lit by the background.
+constexpr double materialBlur = 30;  // points
+constexpr double materialWhite = 0.36;
+constexpr double materialSaturation = 1.25;
+
+// The background and its blooms have no detail finer than many pixels (linear ramps, a radial
+// ramp and Gaussian discs), so they are painted on a grid of this many device pixels and scaled up
+// bilinearly; the error stays well below one level of 8-bit colour.
+constexpr int backdropReduction = 4;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+ScreenshotCanvasLayout layoutScreenshotCanvas(QSizeF canvas, QSizeF image, const CaptureSettings& settings) {
   ScreenshotCanvasLayout layout;
+  const double W = canvas.width(), H = canvas.height();
+  const double p = settings.padding;
   layout.canvas = QRectF(QPointF(0, 0), canvas);
+  layout.cardCentre = QPointF(W / 2, H / 2);
+  layout.plateRadius = settings.cornerRadius + plateExtraRadius;
+
+  const double contentW = std::max(0.0, W - 2 * outerMargin - 2 * p);
+  const double contentH = std::max(0.0, H - 2 * outerMargin - 2 * p);
+  const bool bar = settings.showTopBar;
+  const double offeredH = bar ? std::max(0.0, contentH - titleBarHeight) : contentH;
+
+  double scale = 0;
+  if (image.width() > 0 && image.height() > 0) scale = std::min(contentW / image.width(), offeredH / image.height());
+  if (!std::isfinite(scale) || scale < 0) scale = 0;
+  const double shotW = image.width() * scale, shotH = image.height() * scale;
+
+  const double stackW = bar ? contentW : shotW;
+  const double stackH = (bar ? titleBarHeight : 0) + shotH;
+  const double cardW = std::max(0.0, stackW + 2 * p), cardH = std::max(0.0, stackH + 2 * p);
+  layout.card = QRectF(W / 2 - cardW / 2, H / 2 - cardH / 2, cardW, cardH);
+
+  const QPointF content = layout.card.topLeft() + QPointF(p, p);
+  if (bar) layout.topBar = QRectF(content, QSizeF(contentW, titleBarHeight));
+  layout.screenshot = QRectF(content.x() + (stackW - shotW) / 2, content.y() + (bar ? titleBarHeight : 0), shotW, shotH);
+
+  layout.bloomDiameter = std::min(W, H);
+  layout.bloomACentre = layout.cardCentre + bloomAOffset;
+  layout.bloomBCentre = layout.cardCentre + bloomBOffset;
   return layout;
 }
+
+std::array<QPointF, 3> titleBarDotCentres(const QRectF& bar) {
+  std::array<QPointF, 3> centres;
+  for (int i = 0; i < 3; ++i) {
+    const double x = titleBarInset + titleBarDotDiameter / 2 + i * (titleBarDotDiameter + titleBarDotSpacing);
+    centres[size_t(i)] = bar.topLeft() + QPointF(x, bar.height() / 2);
+  }
+  return centres;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cached layers
+
+struct CanvasRenderCache::Backdrop {
+  QSize pixels;
+  double scale = 0;
+  CanvasBackground background;
+  bool blooms = false;
+  QImage backdrop;  // full resolution
+  QImage frosted;   // full resolution
+};
+
+struct CanvasRenderCache::Screenshot {
+  qint64 sourceKey = 0;
+  QImage source;               // premultiplied copy of the screenshot
+  std::vector<QImage> halves;  // successive halvings, for large downscales
+  QImage scaled;               // the last exact-size copy
+};
+
+CanvasRenderCache::CanvasRenderCache() : backdrop_(new Backdrop), screenshot_(new Screenshot) {}
+CanvasRenderCache::~CanvasRenderCache() {
+  delete backdrop_;
+  delete screenshot_;
+}
+void CanvasRenderCache::clear() {
+  *backdrop_ = Backdrop{};
+  *screenshot_ = Screenshot{};
+}
+
+namespace {
+
+QImage premultiplied(const QImage& image) {
+  if (image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32) return image;
+  return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+// The screenshot at exactly target pixels. Large reductions go through successive halvings
+// first (each an exact 2 × 2 average), so the final area-averaging step never looks at more
+// than two source pixels per output pixel in each direction: smooth, no aliasing.
+QImage scaledScreenshot(const QImage& image, QSize target, CanvasRenderCache::Screenshot* cache) {
+  if (target.isEmpty() || image.isNull()) return {};
+  CanvasRenderCache::Screenshot local;
+  CanvasRenderCache::Screenshot& c = cache ? *cache : local;
+  if (!cache || c.sourceKey != image.cacheKey() || c.source.isNull()) {
+    c = CanvasRenderCache::Screenshot{};
+    c.sourceKey = image.cacheKey();
+    c.source = premultiplied(image);
+  }
+  if (c.source.width() <= target.width() && c.source.height() <= target.height()) return c.source;
+  if (!c.scaled.isNull() && c.scaled.size() == target) return c.scaled;
+  const QImage* level = &c.source;
+  size_t depth = 0;
+  while (level->width() >= 2 * target.width() && level->height() >= 2 * target.height()) {
+    if (depth == c.halves.size()) {
+      c.halves.push_back(level->scaled(level->width() / 2, level->height() / 2, Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation));
+    }
+    level = &c.halves[depth++];
+  }
+  c.scaled = level->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return c.scaled;
+}
+
+// Background and blooms on the reduced grid; the grid's last row and column reach past the
+// canvas edge, so the background is painted that far too (its ramp only shifts by under a grid
+// cell at the far corner) and scaling up never blends with emptiness.
+QImage reducedBackdrop(QSize pixels, double scale, const ScreenshotCanvasLayout& layout, const CaptureSettings& s) {
+  const int f = backdropReduction;
+  QImage low((pixels.width() + f - 1) / f, (pixels.height() + f - 1) / f, QImage::Format_ARGB32_Premultiplied);
+  low.fill(Qt::transparent);
+  QPainter p(&low);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(scale / f, scale / f);
+  s.background.paint(p, QRectF(0, 0, low.width() * f / scale, low.height() * f / scale));
+  if (s.glassHighlight) {
+    const double r = layout.bloomDiameter / 2;
+    drawBlurredDisc(p, layout.bloomACentre, r, Color::white().withOpacity(0.24).toQColor(), bloomABlur);
+    drawBlurredDisc(p, layout.bloomBCentre, r, Color::black().withOpacity(0.12).toQColor(), bloomBBlur);
+  }
+  return low;
+}
+
+QImage frostedMaterial(const QImage& reducedBackdrop, double scale) {
+  QImage frosted = gaussianBlurred(reducedBackdrop, materialBlur * scale / backdropReduction, BlurEdges::extend);
+  const double w = materialWhite;
+  for (int y = 0; y < frosted.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(frosted.scanLine(y));
+    for (int x = 0; x < frosted.width(); ++x) {
+      const QRgb px = row[x];
+      const double a = qAlpha(px) / 255.0;
+      if (a <= 0) continue;
+      double c[3] = {qRed(px) / 255.0 / a, qGreen(px) / 255.0 / a, qBlue(px) / 255.0 / a};
+      const double luma = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+      int out[3];
+      for (int k = 0; k < 3; ++k) {
+        const double saturated = std::clamp(luma + (c[k] - luma) * materialSaturation, 0.0, 1.0);
+        out[k] = int(std::lround((saturated * (1 - w) + w) * a * 255));
+      }
+      row[x] = qRgba(out[0], out[1], out[2], qAlpha(px));
+    }
+  }
+  return frosted;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame preparation: everything the bands share, computed once per render.
+
+struct Frame {
+  QSize pixels;
+  double scale = 1;
+  ScreenshotCanvasLayout layout;
+  const CaptureSettings* settings = nullptr;
+  QTransform tilt;      // logical, about the card centre
+  QTransform toDevice;  // logical to canvas device pixels, without the tilt
+  QImage backdropFull, backdropLow;
+  QImage frostedFull, frostedLow;
+  SoftShape shadow;
+  QRect shadowCovered;  // canvas device pixels the opaque plate paints over anyway
+  QPainterPath plate;   // logical, untilted
+  QPainterPath plateDevice;
+  QRect plateDeviceBounds;
+  QImage screenshot;
+  QPainterPath screenshotClip;
+  QPainterPath outsideCanvas;  // logical
+};
+
+// The largest axis-aligned rectangle of the same proportions centred in rect turned by degrees.
+QRectF inscribedUpright(const QRectF& rect, double degrees) {
+  const double a = rect.width() / 2, b = rect.height() / 2;
+  if (a <= 0 || b <= 0) return {};
+  const double t = degrees * M_PI / 180;
+  const double c = std::abs(std::cos(t)), s = std::abs(std::sin(t));
+  const double k = std::min(a / (a * c + b * s), b / (a * s + b * c));
+  return QRectF(rect.center() - QPointF(a * k, b * k), QSizeF(2 * a * k, 2 * b * k));
+}
+
+QRect innerPixels(const QRectF& r) {
+  const int x0 = int(std::ceil(r.left())), y0 = int(std::ceil(r.top()));
+  const int x1 = int(std::floor(r.right())), y1 = int(std::floor(r.bottom()));
+  if (x1 <= x0 || y1 <= y0) return {};
+  return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+}
+
+void fillBackdrops(Frame& f, CanvasRenderCache::Backdrop* cache) {
+  const CaptureSettings& s = *f.settings;
+  if (cache) {
+    CanvasRenderCache::Backdrop& b = *cache;
+    if (b.backdrop.isNull() || b.pixels != f.pixels || b.scale != f.scale || !(b.background == s.background) ||
+        b.blooms != s.glassHighlight) {
+      b.pixels = f.pixels;
+      b.scale = f.scale;
+      b.background = s.background;
+      b.blooms = s.glassHighlight;
+      const QImage low = reducedBackdrop(f.pixels, f.scale, f.layout, s);
+      b.backdrop = QImage(f.pixels, QImage::Format_ARGB32_Premultiplied);
+      upscaleBilinear(low, backdropReduction, b.backdrop, QPoint(0, 0));
+      b.frosted = QImage(f.pixels, QImage::Format_ARGB32_Premultiplied);
+      upscaleBilinear(frostedMaterial(low, f.scale), backdropReduction, b.frosted, QPoint(0, 0));
+    }
+    f.backdropFull = b.backdrop;
+    f.frostedFull = b.frosted;
+    return;
+  }
+  f.backdropLow = reducedBackdrop(f.pixels, f.scale, f.layout, s);
+  f.frostedLow = frostedMaterial(f.backdropLow, f.scale);
+}
+
+Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, double scale, QSize pixels,
+                   CanvasRenderCache::Screenshot* shotCache) {
+  Frame f;
+  f.pixels = pixels;
+  f.scale = scale;
+  f.settings = &s;
+  f.layout = layoutScreenshotCanvas(size, QSizeF(image.size()) / image.devicePixelRatio(), s);
+  const ScreenshotCanvasLayout& L = f.layout;
+  const QPointF c = L.cardCentre;
+  f.tilt = QTransform::fromTranslate(-c.x(), -c.y()) * QTransform().rotate(s.rotation) *
+           QTransform::fromTranslate(c.x(), c.y());
+  f.toDevice = QTransform::fromScale(scale, scale);
+  const QRect canvasPixels(QPoint(0, 0), pixels);
+
+  f.plate = continuousRoundedRect(L.card, L.plateRadius);
+  f.plateDevice = (f.tilt * f.toDevice).map(f.plate);
+  f.plateDeviceBounds = f.plateDevice.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & canvasPixels;
+
+  // The shadow is cast by the whole group; with the border that reaches half a point further.
+  const double grow = s.showBorder ? 0.5 : 0.0;
+  const QPainterPath caster =
+      grow > 0 ? continuousRoundedRect(L.card.adjusted(-grow, -grow, grow, grow), L.plateRadius + grow) : f.plate;
+  const double sigma = std::max(0.0, s.shadowRadius);
+  f.shadow = SoftShape::make(caster.translated(0, shadowDrop * sigma), f.tilt * f.toDevice, sigma, canvasPixels);
+  const double inset = 1.6 * std::max(0.0, L.plateRadius) + 2;
+  const QRectF core = L.card.adjusted(inset, inset, -inset, -inset);
+  if (core.isValid()) {
+    const QRectF upright = inscribedUpright(core, s.rotation);
+    f.shadowCovered = innerPixels(f.toDevice.mapRect(upright).adjusted(1, 1, -1, -1));
+  }
+
+  const QSize shotPixels(int(std::lround(L.screenshot.width() * scale)), int(std::lround(L.screenshot.height() * scale)));
+  f.screenshot = scaledScreenshot(image, shotPixels, shotCache);
+  f.screenshotClip = continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius));
+
+  QPainterPath outside;
+  outside.setFillRule(Qt::OddEvenFill);
+  outside.addRect(L.canvas.adjusted(-2, -2, 2, 2));
+  outside.addPath(continuousRoundedRect(L.canvas, canvasCornerRadius));
+  f.outsideCanvas = outside;
+  return f;
+}
+
+// Paints device rows [y0, y1) of out: the whole scene, clipped by the band's own bounds.
+void paintBand(const Frame& f, QImage& out, int y0, int y1) {
+  const int w = out.width();
+  QImage band(out.bits() + qsizetype(y0) * out.bytesPerLine(), w, y1 - y0, out.bytesPerLine(),
+              QImage::Format_ARGB32_Premultiplied);
+  band.setDevicePixelRatio(f.scale);
+  const CaptureSettings& s = *f.settings;
+  const ScreenshotCanvasLayout& L = f.layout;
+
+  if (!f.backdropFull.isNull()) {
+    for (int y = y0; y < y1; ++y)
+      std::memcpy(band.scanLine(y - y0), f.backdropFull.constScanLine(y), size_t(w) * 4);
+  } else {
+    upscaleBilinear(f.backdropLow, backdropReduction, band, QPoint(0, y0));
+  }
+
+  QPainter p(&band);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QTransform bandShift = QTransform::fromTranslate(0, -y0 / f.scale);
+  const QTransform deviceShift = QTransform::fromTranslate(0, -y0);
+  const QTransform deviceWorld = QTransform::fromScale(1 / f.scale, 1 / f.scale);  // logical = device pixels
+
+  p.setWorldTransform(f.tilt * bandShift);
+  f.shadow.draw(p, Color::black().withOpacity(shadowOpacity).toQColor(), f.shadowCovered.translated(0, -y0));
+
+  // The plate shows the material in canvas space: what lies behind it does not turn with it.
+  const QRect plateRows = f.plateDeviceBounds & QRect(0, y0, w, y1 - y0);
+  if (!plateRows.isEmpty()) {
+    QImage material;
+    QPoint origin;
+    if (!f.frostedFull.isNull()) {
+      material = f.frostedFull;
+    } else {
+      material = QImage(plateRows.size(), QImage::Format_ARGB32_Premultiplied);
+      upscaleBilinear(f.frostedLow, backdropReduction, material, plateRows.topLeft());
+      origin = plateRows.topLeft();
+    }
+    QBrush brush(material);
+    brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y() - y0));
+    p.setWorldTransform(deviceWorld);
+    p.fillPath(deviceShift.map(f.plateDevice), brush);
+  }
+
+  p.setWorldTransform(f.tilt * bandShift);
+  if (L.topBar) {
+    p.fillRect(*L.topBar, Color::black().withOpacity(titleBarShade).toQColor());
+    const auto centres = titleBarDotCentres(*L.topBar);
+    const Color colours[3] = {Color::systemRed(), Color::systemYellow(), Color::systemGreen()};
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+      p.setBrush(colours[i].toQColor());
+      p.drawEllipse(centres[size_t(i)], titleBarDotDiameter / 2, titleBarDotDiameter / 2);
+    }
+  }
+  if (!f.screenshot.isNull() && !L.screenshot.isEmpty()) {
+    QBrush brush(f.screenshot);
+    brush.setTransform(QTransform::fromScale(L.screenshot.width() / f.screenshot.width(),
+                                             L.screenshot.height() / f.screenshot.height()) *
+                       QTransform::fromTranslate(L.screenshot.left(), L.screenshot.top()));
+    p.fillPath(f.screenshotClip, brush);
+  }
+  if (s.showBorder) {
+    p.strokePath(f.plate, QPen(Color::white().withOpacity(borderOpacity).toQColor(), 1));
+  }
+
+  p.setWorldTransform(bandShift);
+  p.setCompositionMode(QPainter::CompositionMode_Clear);
+  p.fillPath(f.outsideCanvas, Qt::black);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Render
 
 ScreenshotCanvas::ScreenshotCanvas(QImage image, CaptureSettings settings)
     : image_(std::move(image)), settings_(std::move(settings)) {}
 
-QImage ScreenshotCanvas::render(QSizeF size, double scale, int) const {
-  QImage out((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads) const {
+  return render(size, scale, threads, nullptr);
+}
+
+QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRenderCache* cache) const {
+  if (!(scale > 0) || !std::isfinite(scale) || !(size.width() > 0) || !(size.height() > 0)) return {};
+  const QSize pixels(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale)));
+  if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > (qint64(1) << 28)) return {};
+  QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return {};
+
+  Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr);
+  fillBackdrops(f, cache ? cache->backdrop_ : nullptr);
+
+  const int bands = std::clamp(threads, 1, 64) == 1 ? 1 : std::clamp(threads, 1, 64) * 3;
+  const int bandHeight = (pixels.height() + bands - 1) / bands;
+  out.bits();  // detach once, before the bands share the buffer
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int b = next++; b < bands; b = next++) {
+      const int y0 = b * bandHeight, y1 = std::min(pixels.height(), y0 + bandHeight);
+      if (y0 < y1) paintBand(f, out, y0, y1);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < std::clamp(threads, 1, 64); ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
   out.setDevicePixelRatio(scale);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF rect(QPointF(0, 0), size);
-  settings_.background.paint(painter, rect);
-  painter.drawImage(rect.adjusted(92, 92, -92, -92), image_);
   return out;
 }
 

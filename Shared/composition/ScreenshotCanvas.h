@@ -1,6 +1,7 @@
 #pragma once
 // The composed picture: the screenshot on a frosted, shadowed, tilted card over the background.
 // One renderer serves the preview and the export.
+#include <array>
 #include <optional>
 
 #include <QImage>
@@ -28,6 +29,32 @@ struct ScreenshotCanvasLayout {
 
 [[nodiscard]] ScreenshotCanvasLayout layoutScreenshotCanvas(QSizeF canvas, QSizeF image, const CaptureSettings& settings);
 
+// Centres of the red, yellow and green dots of a title bar strip whose rectangle is bar.
+[[nodiscard]] std::array<QPointF, 3> titleBarDotCentres(const QRectF& bar);
+inline constexpr double titleBarHeight = 42;
+inline constexpr double titleBarDotDiameter = 12;
+
+// Layers that one renderer can keep between frames. Each is keyed by exactly what it depends on,
+// so a cached frame is the same picture as an uncached one. Not thread-safe: one cache per
+// renderer, used by one render call at a time.
+class CanvasRenderCache {
+ public:
+  CanvasRenderCache();
+  ~CanvasRenderCache();
+  CanvasRenderCache(const CanvasRenderCache&) = delete;
+  CanvasRenderCache& operator=(const CanvasRenderCache&) = delete;
+
+  void clear();
+
+  struct Backdrop;    // background, blooms and material at one size and scale
+  struct Screenshot;  // reduced copies of one source image
+
+ private:
+  friend class ScreenshotCanvas;
+  Backdrop* backdrop_;
+  Screenshot* screenshot_;
+};
+
 class ScreenshotCanvas {
  public:
   ScreenshotCanvas(QImage image, CaptureSettings settings);
@@ -35,6 +62,8 @@ class ScreenshotCanvas {
   // Renders the canvas into a transparent image of size × scale pixels whose device pixel
   // ratio is scale. threads > 1 splits the work and joins it before returning.
   [[nodiscard]] QImage render(QSizeF size, double scale, int threads = 1) const;
+  // The same picture, reusing and refreshing whatever layers cache holds (cache may be null).
+  [[nodiscard]] QImage render(QSizeF size, double scale, int threads, CanvasRenderCache* cache) const;
 
   const QImage& image() const { return image_; }
   const CaptureSettings& settings() const { return settings_; }

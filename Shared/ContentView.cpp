@@ -45,6 +45,15 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   newWindow->setShortcutContext(Qt::WindowShortcut);
   addAction(newWindow);
   connect(newWindow, &QAction::triggered, this, &ContentView::newWindowRequested);
+  auto* paste = new QAction(this);
+  paste->setShortcut(QKeySequence::Paste);
+  addAction(paste);
+  connect(paste, &QAction::triggered, this, &ContentView::pasteImage);
+  auto* copy = new QAction(this);
+  copy->setShortcut(QKeySequence::Copy);
+  addAction(copy);
+  connect(copy, &QAction::triggered, this, &ContentView::copyExportPicture);
+  setAcceptDrops(true);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->setChildrenCollapsible(false);

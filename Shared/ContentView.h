@@ -53,6 +53,11 @@ class ContentView : public QMainWindow {
   void importImage(const std::optional<QStringList>& result);
   void exportPNG();
 
+  // The other routes in and out, with the same decoders and the same silent failure.
+  void pasteImage();
+  // Puts the exact export picture (the bytes Export would save) on the clipboard while Loaded.
+  void copyExportPicture();
+
   // The widgets, for tests and accessibility checks.
   struct Panel {
     StyledButton* importButton = nullptr;
@@ -80,7 +85,14 @@ class ContentView : public QMainWindow {
  signals:
   void newWindowRequested();
 
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
+  void adopt(std::optional<QImage> image);
   // The one write path: applies change, runs the preset change handler when the preset moved,
   // pushes the whole state into the widgets and presents a dialog whose flag became true.
   void update(const std::function<void(State&)>& change);

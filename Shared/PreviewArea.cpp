@@ -9,6 +9,7 @@
 #include "Shared/PreviewGeometry.h"
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/WelcomeCanvas.h"
+#include "platform/ContinuousRoundedRect.h"
 #include "platform/widgets/StyledButton.h"
 
 namespace vantorel {
@@ -34,6 +35,12 @@ class PreviewCanvasView : public QWidget {
     update();
   }
   QRectF canvasRect() const { return QRectF(QPointF(margin_, margin_), canvas_); }
+  void setDropHighlight(bool on) {
+    if (dropHighlight_ == on) return;
+    dropHighlight_ = on;
+    update();
+  }
+  bool dropHighlight() const { return dropHighlight_; }
   bool showsWelcome() const { return !image_.has_value(); }
 
  protected:
@@ -47,7 +54,22 @@ class PreviewCanvasView : public QWidget {
     } else {
       painter.translate(canvasRect().topLeft());
       WelcomeCanvas{settings_}.paint(painter, canvas_, buttonSize_);
+      painter.resetTransform();
     }
+    if (dropHighlight_) paintDropHighlight(painter);
+  }
+
+  // An accent wash and a dashed outline over the canvas: the drop lands here.
+  void paintDropHighlight(QPainter& painter) {
+    const QColor accent(0, 122, 255);
+    const QPainterPath outline = continuousRoundedRect(canvasRect().adjusted(-6, -6, 6, 6), 34);
+    QColor wash = accent;
+    wash.setAlphaF(0.12f);
+    painter.fillPath(outline, wash);
+    QPen pen(accent, 3, Qt::DashLine, Qt::RoundCap);
+    pen.setDashPattern({4, 3});
+    painter.setPen(pen);
+    painter.drawPath(outline);
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -82,6 +104,7 @@ class PreviewCanvasView : public QWidget {
   CaptureSettings settings_;
   QSizeF canvas_;
   double margin_ = 0;
+  bool dropHighlight_ = false;
   QSizeF buttonSize_;
   QPointF dragOrigin_;
   QPoint scrollOrigin_;
@@ -117,6 +140,10 @@ void PreviewArea::show(const std::optional<QImage>& image, const CaptureSettings
 }
 
 QRectF PreviewArea::canvasRect() const { return view_->canvasRect(); }
+
+void PreviewArea::setDropHighlight(bool on) { view_->setDropHighlight(on); }
+
+bool PreviewArea::dropHighlight() const { return view_->dropHighlight(); }
 
 void PreviewArea::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);

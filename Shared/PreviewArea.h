@@ -20,6 +20,9 @@ class PreviewArea : public QScrollArea {
 
   // Pushed by the window's single apply step on every change of state.
   void show(const std::optional<QImage>& image, const CaptureSettings& settings);
+  // Shown while a drag that may carry an image is over the window.
+  void setDropHighlight(bool on);
+  bool dropHighlight() const;
 
   // The canvas rectangle inside the scrolled content, in points (for tests and the drop highlight).
   QRectF canvasRect() const;

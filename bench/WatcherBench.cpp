@@ -1,0 +1,47 @@
+// One watcher tick over a busy Desktop on which nothing has changed: a listing, the name rule,
+// the times of the matching entries and a set difference, with no decode.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "Shared/watcher/ScreenshotWatcher.h"
+
+namespace {
+
+void BM_WatcherTickNothingNew(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  QTemporaryDir home;
+  const QByteArray oldHome = qgetenv("HOME");
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+  QDir(home.path()).mkpath("Desktop");
+  QDir(home.path()).mkpath("Pictures/Screenshots");
+
+  // One entry in ten is a screenshot by name; the rest are ordinary files.
+  for (int i = 0; i < entries; ++i) {
+    const QString name = i % 10 == 0 ? QStringLiteral("Screenshot %1.png").arg(i)
+                                     : QStringLiteral("document %1.txt").arg(i);
+    QFile file(home.path() + "/Desktop/" + name);
+    if (!file.open(QIODevice::WriteOnly)) {
+      state.SkipWithError("cannot create the folder's entries");
+      return;
+    }
+  }
+
+  vantorel::ScreenshotWatcher watcher;
+  watcher.start();
+  for (auto _ : state) watcher.scan();
+  watcher.stop();
+  QCoreApplication::processEvents();
+  if (watcher.latestImage()) state.SkipWithError("a tick published an image");
+
+  qputenv("HOME", oldHome);
+  qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+BENCHMARK(BM_WatcherTickNothingNew)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

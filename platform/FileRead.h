@@ -6,7 +6,13 @@
 
 namespace vantorel {
 
-// The whole contents of a regular file, or nothing when it cannot be read.
+// Files larger than this are refused without being read: no picture the decoder accepts needs
+// more (16384 × 16384 pixels at 8 bytes each, uncompressed, plus room for headers).
+inline constexpr qint64 maxReadableFileBytes = (qint64(2) << 30) + (qint64(64) << 20);
+
+// The whole contents of a regular file, or nothing when it cannot be read: missing, no
+// permission, not a regular file (folders, FIFOs, devices, sockets), an I/O error, or larger
+// than maxReadableFileBytes.
 [[nodiscard]] std::optional<QByteArray> readWholeFile(const QString& path);
 
 }  // namespace vantorel

@@ -10,6 +10,10 @@
 
 namespace vantorel {
 
+// The largest picture accepted, in pixels on either side; a header claiming more is refused
+// before any pixel memory is allocated.
+inline constexpr int maxDecodedImageSide = 16384;
+
 [[nodiscard]] std::optional<QImage> decodeImage(const QByteArray& bytes);
 
 // Reads the whole file, then decodes it.

@@ -1,0 +1,22 @@
+#pragma once
+// HEIC, HEIF and AVIF through libheif. Internal to the image decoder: callers use decodeImage.
+#include <optional>
+
+#include <QByteArray>
+#include <QImage>
+
+namespace vantorel {
+
+// True when the bytes open with an ISO base media file type box naming a HEIF brand.
+[[nodiscard]] bool looksLikeHeif(const QByteArray& bytes);
+
+// The primary image with its transforms applied, in whatever 8-bit RGBA format libheif gives,
+// tagged with the file's colour space (ICC or nclx) when it has one. Nothing when the file is
+// damaged, has no decoder here, or is larger than maxSide on either side.
+[[nodiscard]] std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide);
+
+// Whether this libheif can decode HEVC-coded (HEIC) and AV1-coded (AVIF) images.
+[[nodiscard]] bool heifDecodesHevc();
+[[nodiscard]] bool heifDecodesAv1();
+
+}  // namespace vantorel

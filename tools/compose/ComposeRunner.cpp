@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <variant>
 
@@ -177,7 +178,14 @@ int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>&
 
   reporter.start();
   std::vector<std::thread> pool;
-  for (int w = 1; w < workers; ++w) pool.emplace_back(work);
+  for (int w = 1; w < workers; ++w) {
+    // Short of threads, the workers already started (and this one) still finish every job.
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& thread : pool) thread.join();
   reporter.finish();

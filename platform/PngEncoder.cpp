@@ -1,15 +1,341 @@
 #include "platform/PngEncoder.h"
 
-#include <QBuffer>
+// Sections: unpremultiplying and filtering rows; deflating a band and ending it on a byte
+// boundary; joining the bands into one zlib stream; writing the chunks.
+//
+// Every row is Paeth-filtered and deflated by libdeflate at its fastest level: measured on the
+// export picture, that is both faster and smaller than Qt's writer and than zlib at levels 1–3.
+// libdeflate always marks its last block final, so a band that is followed by another is walked
+// once with zlib's block-by-block inflate to find where that last block starts and ends; its
+// final bit is cleared and an empty stored block brings the band to a byte boundary, so the next
+// band's bytes follow unchanged.
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <bit>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
 
 namespace vantorel {
+namespace {
 
-std::optional<QByteArray> encodePng(const QImage& image, int) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return std::nullopt;
-  return bytes;
+constexpr int deflateLevel = 1;
+constexpr int paethFilter = 4;
+// Bands smaller than this lose more to their fresh start than they gain from another thread.
+constexpr std::size_t minBandBytes = 256 * 1024;
+constexpr int maxBands = 64;
+constexpr std::size_t maxIdatChunk = 1 << 20;
+
+// unpremultiplied[a * 256 + c]: round(c × 255 / a), saturated for the invalid c > a.
+const std::array<std::uint8_t, 256 * 256>& unpremultiplyTable() {
+  static const auto table = [] {
+    std::array<std::uint8_t, 256 * 256> t{};
+    for (unsigned a = 1; a < 256; ++a)
+      for (unsigned c = 0; c < 256; ++c) t[a * 256 + c] = std::uint8_t(std::min(255u, (c * 255 + a / 2) / a));
+    return t;
+  }();
+  return table;
+}
+
+static_assert(std::endian::native == std::endian::little, "rows are assembled as little-endian words");
+
+// One source row of 0xAARRGGBB words into straight RGBA bytes (as little-endian 0xAABBGGRR words).
+// The swap runs over the whole row first, where the compiler vectorises it; only the few pixels
+// that are neither opaque nor fully transparent go through the table.
+void toStraightRgba(const std::uint32_t* src, int width, bool premultiplied, bool opaque, std::uint32_t* out) {
+  const std::uint32_t forcedAlpha = opaque ? 0xff000000u : 0u;
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t p = src[x] | forcedAlpha;
+    out[x] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+  }
+  if (!premultiplied) return;
+  const auto& table = unpremultiplyTable();
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t p = src[x];
+    const unsigned a = p >> 24;
+    if (a == 255) continue;
+    const std::uint8_t* row = table.data() + a * 256;  // a == 0 maps every component to 0
+    out[x] = (std::uint32_t(a) << 24) | (std::uint32_t(row[p & 0xff]) << 16) | (std::uint32_t(row[(p >> 8) & 0xff]) << 8) |
+             row[(p >> 16) & 0xff];
+  }
+}
+
+inline std::uint8_t paethPredictor(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = p > a ? p - a : a - p;
+  const int pb = p > b ? p - b : b - p;
+  const int pc = p > c ? p - c : c - p;
+  return std::uint8_t(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
+}
+
+#if defined(__SSE2__)
+// Paeth on eight bytes held as 16-bit lanes: pa = |b − c|, pb = |a − c|, pc = |a + b − 2c|, ties
+// going to a, then b, as the predictor's definition orders them.
+inline __m128i paethLanes(__m128i x, __m128i a, __m128i b, __m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bc = _mm_sub_epi16(b, c);
+  const __m128i ac = _mm_sub_epi16(a, c);
+  const __m128i abc = _mm_add_epi16(bc, ac);
+  const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+  const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+  const __m128i pc = _mm_max_epi16(abc, _mm_sub_epi16(zero, abc));
+  const __m128i takeA = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), _mm_set1_epi16(-1));
+  const __m128i takeB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
+  __m128i predicted = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
+  predicted = _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, predicted));
+  return _mm_sub_epi16(x, predicted);
+}
+#endif
+
+// Paeth against the row above (all zero above the first row); 4 bytes per pixel.
+void paethRow(const std::uint8_t* cur, const std::uint8_t* up, std::size_t bytes, std::uint8_t* out) {
+  std::size_t i = 0;
+  for (; i < 4 && i < bytes; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(0, up[i], 0));
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lowBytes = _mm_set1_epi16(0x00ff);
+  for (; i + 16 <= bytes; i += 16) {
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i x = load(cur + i), a = load(cur + i - 4), b = load(up + i), c = load(up + i - 4);
+    const __m128i low = paethLanes(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                                   _mm_unpacklo_epi8(c, zero));
+    const __m128i high = paethLanes(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+                                    _mm_unpackhi_epi8(c, zero));
+    // Differences wrap modulo 256; keep the low byte of each lane before packing.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packus_epi16(_mm_and_si128(low, lowBytes), _mm_and_si128(high, lowBytes)));
+  }
+#endif
+  for (; i < bytes; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(cur[i - 4], up[i], up[i - 4]));
+}
+
+struct Source {
+  const QImage* image = nullptr;
+  bool premultiplied = false;
+  bool opaque = false;
+};
+
+struct Band {
+  int firstRow = 0;
+  int endRow = 0;
+  std::size_t rawBytes = 0;  // filtered bytes, filter type bytes included
+  std::uint32_t adler = 1;
+  std::vector<std::uint8_t> deflated;  // raw deflate, byte aligned, final only for the last band
+  bool ok = false;
+};
+
+struct DeflaterDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// Where the last block of a complete raw deflate stream starts and where it ends, in bits.
+struct LastBlock {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
+std::optional<LastBlock> findLastBlock(const std::uint8_t* data, std::size_t size) {
+  if (size > std::numeric_limits<uInt>::max()) return std::nullopt;
+  z_stream zs{};
+  if (inflateInit2(&zs, -15) != Z_OK) return std::nullopt;
+  std::array<std::uint8_t, 64 * 1024> scratch;
+  zs.next_in = const_cast<Bytef*>(data);
+  zs.avail_in = uInt(size);
+  LastBlock found;
+  bool done = false;
+  while (!done) {
+    if (zs.avail_out == 0) {
+      zs.next_out = scratch.data();
+      zs.avail_out = uInt(scratch.size());
+    }
+    const int result = inflate(&zs, Z_BLOCK);
+    if (result != Z_OK) break;  // a stream end is never reached here: the final block's end stops first
+    // 128: stopped at a block boundary; 64: the block just finished was the final one. The low
+    // six bits count the unused bits of the last byte read.
+    if (zs.data_type & 128) {
+      const std::uint64_t bit = std::uint64_t(zs.total_in) * 8 - std::uint64_t(zs.data_type & 63);
+      if (zs.data_type & 64) {
+        found.end = bit;
+        done = true;
+      } else {
+        found.start = bit;
+      }
+    }
+  }
+  inflateEnd(&zs);
+  if (!done) return std::nullopt;
+  return found;
+}
+
+// Turns a complete stream into one that continues: the final bit of its last block is cleared and
+// an empty stored block (what a zlib sync flush writes) ends it on a byte boundary.
+bool makeContinuable(std::vector<std::uint8_t>& stream) {
+  const auto last = findLastBlock(stream.data(), stream.size());
+  if (!last) return false;
+  stream[last->start / 8] &= std::uint8_t(~(1u << (last->start % 8)));
+  stream.resize((last->end + 7) / 8);
+  // The stored block's three header bits are zero, as are the padding bits after the end, so
+  // they need a byte of their own only when fewer than three bits are left in the last byte.
+  const unsigned freeBits = unsigned((8 - last->end % 8) % 8);
+  if (freeBits < 3) stream.push_back(0);
+  for (std::uint8_t b : {0x00, 0x00, 0xff, 0xff}) stream.push_back(b);
+  return true;
+}
+
+void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
+  try {
+    const QImage& image = *source.image;
+    const int width = image.width();
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    std::vector<std::uint32_t> up(static_cast<std::size_t>(width), 0), cur(static_cast<std::size_t>(width));
+    if (band.firstRow > 0)
+      toStraightRgba(reinterpret_cast<const std::uint32_t*>(image.constScanLine(band.firstRow - 1)), width,
+                     source.premultiplied, source.opaque, up.data());
+
+    band.rawBytes = std::size_t(band.endRow - band.firstRow) * (rowBytes + 1);
+    std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[band.rawBytes]);
+    std::uint8_t* out = filtered.get();
+    for (int y = band.firstRow; y < band.endRow; ++y) {
+      toStraightRgba(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)), width, source.premultiplied,
+                     source.opaque, cur.data());
+      *out++ = paethFilter;
+      paethRow(reinterpret_cast<const std::uint8_t*>(cur.data()), reinterpret_cast<const std::uint8_t*>(up.data()),
+               rowBytes, out);
+      out += rowBytes;
+      std::swap(cur, up);
+    }
+    band.adler = libdeflate_adler32(1, filtered.get(), band.rawBytes);
+
+    std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(libdeflate_alloc_compressor(deflateLevel));
+    if (!compressor) return;
+    // Left uninitialised: only the pages the compressor writes are ever touched.
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), band.rawBytes);
+    std::unique_ptr<std::uint8_t[]> deflated(new std::uint8_t[bound]);
+    const std::size_t size =
+        libdeflate_deflate_compress(compressor.get(), filtered.get(), band.rawBytes, deflated.get(), bound);
+    if (size == 0) return;
+    filtered.reset();
+    band.deflated.assign(deflated.get(), deflated.get() + size);
+    if (!lastBand && !makeContinuable(band.deflated)) return;
+    band.ok = true;
+  } catch (const std::bad_alloc&) {
+    band.ok = false;
+  }
+}
+
+void appendBigEndian(QByteArray& out, std::uint32_t v) {
+  const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  out.append(bytes, 4);
+}
+
+void appendChunk(QByteArray& out, const char type[4], const char* data, std::size_t size) {
+  appendBigEndian(out, std::uint32_t(size));
+  const qsizetype typeAt = out.size();
+  out.append(type, 4);
+  out.append(data, qsizetype(size));
+  appendBigEndian(out, libdeflate_crc32(0, out.constData() + typeAt, size + 4));
+}
+
+// The picture as 0xAARRGGBB words, premultiplied or straight, converting only formats that are
+// not already laid out that way.
+std::optional<QImage> wordImage(const QImage& image, Source& source) {
+  switch (image.format()) {
+    case QImage::Format_ARGB32_Premultiplied:
+      source.premultiplied = true;
+      return image;
+    case QImage::Format_ARGB32:
+      return image;
+    case QImage::Format_RGB32:
+      source.opaque = true;  // the top byte of an RGB32 word is not an alpha
+      return image;
+    default:
+      break;
+  }
+  const bool premultipliedSource = image.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
+  source.premultiplied = premultipliedSource;
+  QImage converted =
+      image.convertToFormat(premultipliedSource ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+  if (converted.isNull()) return std::nullopt;
+  return converted;
+}
+
+}  // namespace
+
+std::optional<QByteArray> encodePng(const QImage& image, int threads) {
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
+  try {
+    Source source;
+    const auto words = wordImage(image, source);
+    if (!words) return std::nullopt;
+    source.image = &*words;
+
+    const int height = words->height();
+    const std::size_t rowBytes = std::size_t(words->width()) * 4 + 1;
+    const std::size_t rowsPerMinBand = std::max<std::size_t>(1, minBandBytes / rowBytes);
+    const int bandsByRows = int(std::min<std::size_t>(maxBands, (std::size_t(height) + rowsPerMinBand - 1) / rowsPerMinBand));
+    const int bandCount = std::max(1, std::min({std::max(1, threads), maxBands, bandsByRows}));
+
+    std::vector<Band> bands(bandCount);
+    for (int i = 0; i < bandCount; ++i) {
+      bands[i].firstRow = int(std::int64_t(height) * i / bandCount);
+      bands[i].endRow = int(std::int64_t(height) * (i + 1) / bandCount);
+    }
+    // Band 0 runs on the calling thread; a band whose thread cannot start runs here too.
+    std::vector<std::thread> workers;
+    std::vector<int> unstarted;
+    for (int i = 1; i < bandCount; ++i) {
+      try {
+        workers.emplace_back(encodeBand, std::cref(source), i == bandCount - 1, std::ref(bands[i]));
+      } catch (const std::system_error&) {
+        unstarted.push_back(i);
+      }
+    }
+    encodeBand(source, bandCount == 1, bands[0]);
+    for (int i : unstarted) encodeBand(source, i == bandCount - 1, bands[i]);
+    for (auto& worker : workers) worker.join();
+    if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; })) return std::nullopt;
+
+    // zlib header: deflate with a 32 KiB window, fastest-level hint, no dictionary.
+    QByteArray idat;
+    std::size_t deflatedBytes = 0;
+    for (const Band& b : bands) deflatedBytes += b.deflated.size();
+    idat.reserve(qsizetype(deflatedBytes + 6));
+    idat.append(char(0x78));
+    idat.append(char(0x01));
+    std::uint32_t adler = 1;
+    for (const Band& b : bands) {
+      idat.append(reinterpret_cast<const char*>(b.deflated.data()), qsizetype(b.deflated.size()));
+      adler = std::uint32_t(adler32_combine(adler, b.adler, z_off_t(b.rawBytes)));
+    }
+    appendBigEndian(idat, adler);
+    bands.clear();
+
+    QByteArray png;
+    png.reserve(idat.size() + idat.size() / qsizetype(maxIdatChunk) * 12 + 64);
+    png.append("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBigEndian(header, std::uint32_t(words->width()));
+    appendBigEndian(header, std::uint32_t(height));
+    header.append("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, adaptive filtering, no interlace
+    appendChunk(png, "IHDR", header.constData(), std::size_t(header.size()));
+    for (qsizetype at = 0; at < idat.size(); at += qsizetype(maxIdatChunk))
+      appendChunk(png, "IDAT", idat.constData() + at, std::min<std::size_t>(maxIdatChunk, std::size_t(idat.size() - at)));
+    appendChunk(png, "IEND", nullptr, 0);
+    return png;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace vantorel

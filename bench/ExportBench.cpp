@@ -1,0 +1,128 @@
+// The export: the PNG writer alone on the rendered 2400 × 1488 picture (and Qt's own PNG writer on
+// the same picture for comparison), then render plus encode as the Export button runs it. The
+// screenshot is made here: a 2880 × 1800 desktop with text, gradients and a photo-like area, so
+// the picture compresses like a real one.
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QRandomGenerator>
+
+#include "Shared/composition/ExportRendering.h"
+#include "platform/PngEncoder.h"
+
+namespace {
+
+const QImage& syntheticScreenshot() {
+  static const QImage shot = [] {
+    QImage image(2880, 1800, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient wallpaper(0, 0, 2880, 1800);
+    wallpaper.setColorAt(0, QColor(32, 58, 110));
+    wallpaper.setColorAt(1, QColor(140, 70, 120));
+    p.fillRect(image.rect(), wallpaper);
+
+    // A window: sidebar, toolbar and a page of text.
+    p.fillRect(QRect(160, 120, 2560, 1560), QColor(250, 250, 250));
+    p.fillRect(QRect(160, 120, 520, 1560), QColor(236, 236, 240));
+    p.fillRect(QRect(160, 120, 2560, 90), QColor(226, 226, 230));
+    QRandomGenerator random(2024);
+    const char* words[] = {"export", "canvas", "the", "gradient", "shadow", "of", "radius", "window",
+                           "screenshot", "and", "padding", "corner", "tilt", "preview", "bloom"};
+    QFont font;
+    font.setPixelSize(26);
+    p.setFont(font);
+    for (int line = 0; line < 34; ++line) {
+      QString text;
+      const int count = 6 + int(random.bounded(10));
+      for (int w = 0; w < count; ++w) text += QString::fromLatin1(words[random.bounded(15)]) + ' ';
+      p.setPen(line % 7 == 0 ? QColor(20, 90, 200) : QColor(40, 40, 44));
+      p.drawText(QPointF(740, 280 + line * 40), text);
+    }
+    for (int item = 0; item < 24; ++item) {
+      p.setPen(QColor(70, 70, 80));
+      p.drawText(QPointF(230, 280 + item * 52), QString::fromLatin1(words[item % 15]));
+      p.setBrush(QColor::fromHsv(item * 15 % 360, 160, 220));
+      p.setPen(Qt::NoPen);
+      p.drawRoundedRect(QRectF(190, 258 + item * 52, 26, 26), 6, 6);
+    }
+    // A photo-like panel: overlapping soft colours with fine grain.
+    const QRect photo(1900, 300, 760, 560);
+    QRadialGradient glow(photo.center(), 500);
+    glow.setColorAt(0, QColor(255, 200, 120));
+    glow.setColorAt(1, QColor(30, 80, 90));
+    p.fillRect(photo, glow);
+    for (int y = photo.top(); y <= photo.bottom(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = photo.left(); x <= photo.right(); ++x) {
+        const int grain = int(random.bounded(9)) - 4;
+        row[x] = qRgb(qBound(0, qRed(row[x]) + grain, 255), qBound(0, qGreen(row[x]) + grain, 255),
+                      qBound(0, qBlue(row[x]) + grain, 255));
+      }
+    }
+    return image;
+  }();
+  return shot;
+}
+
+const QImage& exportPicture() {
+  static const QImage picture = vantorel::renderExportImage(syntheticScreenshot(), vantorel::CaptureSettings{}, 0);
+  return picture;
+}
+
+void BM_EncodePng(benchmark::State& state) {
+  const QImage& picture = exportPicture();
+  const int threads = int(state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto png = vantorel::encodePng(picture, threads);
+    if (!png) {
+      state.SkipWithError("encoding failed");
+      return;
+    }
+    bytes = std::size_t(png->size());
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodePng)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Qt's PNG writer at its default setting: the size bar the writer above must not exceed.
+void BM_QtPngWriter(benchmark::State& state) {
+  const QImage& picture = exportPicture();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) {
+      state.SkipWithError("Qt's writer failed");
+      return;
+    }
+    bytes = std::size_t(png.size());
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_QtPngWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportPng(benchmark::State& state) {
+  const QImage& shot = syntheticScreenshot();
+  const int threads = int(state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto png = vantorel::renderExportPng(shot, vantorel::CaptureSettings{}, threads);
+    if (!png) {
+      state.SkipWithError("export failed");
+      return;
+    }
+    bytes = std::size_t(png->size());
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_ExportPng)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,11 +1,14 @@
 #pragma once
-// A pop-up menu button showing the selected item's title, with the picker's title on its leading side.
+// A pop-up menu button showing the selected item's title, with the picker's title on its leading
+// side. Its accessible name is the title and its accessible value the selected item.
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
 
 namespace vantorel {
+
+class PopUpButton;
 
 class MenuPicker : public QWidget {
   Q_OBJECT
@@ -14,15 +17,17 @@ class MenuPicker : public QWidget {
 
   int currentIndex() const;
   void setCurrentIndex(int index);  // does not emit activated
-  QComboBox* menu() const { return combo_; }
+  QComboBox* menu() const;
+  QString title() const;
 
  signals:
-  // Emitted when the user chooses an item, also the one already selected.
+  // Emitted when the user chooses an item, also the one already selected; arrow keys choose the
+  // neighbouring item.
   void activated(int index);
 
  private:
   QLabel* label_;
-  QComboBox* combo_;
+  PopUpButton* combo_;
 };
 
 }  // namespace vantorel

@@ -1,6 +1,8 @@
 #pragma once
 // Push buttons in the toolkit's styles: filled accent ("prominent"), bordered, borderless, and a
-// white-filled prominent variant; in regular or large size; with one of our symbols before the title.
+// white-filled prominent variant; in regular or large size; with one of our symbols before the
+// title, drawn in the title's colour. The accessible name is the title (Qt's button interface
+// reads the current text, so it follows every setText).
 #include <QPushButton>
 
 namespace vantorel {
@@ -17,11 +19,32 @@ class StyledButton : public QPushButton {
   void setDestructive(bool destructive);
   void setSymbol(const QString& symbol);
 
+  Style buttonStyle() const { return style_; }
+  Size controlSize() const { return size_; }
+  const QString& symbol() const { return symbol_; }
+  bool isDestructive() const { return destructive_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
  private:
+  QColor contentColor() const;
+  QRectF bezelRect() const;
+  double cornerRadius() const;
+  int iconSize() const;
+
   Style style_;
   Size size_;
   QString symbol_;
   bool destructive_ = false;
+  bool keyboardFocus_ = false;
 };
 
 }  // namespace vantorel

@@ -127,6 +127,45 @@ TEST(WelcomeCanvasPaint, OnlyTheBackgroundSettingShows) {
   EXPECT_LT(qGray(graphite.pixel(spot)) + 60, qGray(aurora.pixel(spot)));
 }
 
+// The held picture is blitted by whole device pixels: it must match a fresh painting, also at a
+// fractional offset, a device scale of 2, and with a backdrop already under it. Composing the
+// layers onto transparency first rounds twice, hence a few levels of slack.
+TEST(WelcomeCanvasPaint, HeldPictureMatchesAFreshPainting) {
+  struct Case {
+    QPointF offset;
+    double scale;
+  };
+  for (const Case& c : {Case{{46, 46}, 1}, Case{{22.25, 30.5}, 2}, Case{{10.5, 0}, 1.5}}) {
+    auto render = [&](bool held) {
+      QImage image(QSize(int(800 * c.scale), int(560 * c.scale)), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(c.scale);
+      image.fill(QColor::fromRgbF(0.955f, 0.958f, 0.965f));
+      QPainter painter(&image);
+      painter.translate(c.offset);
+      const WelcomeCanvas canvas{CaptureSettings{.background = background(CanvasPreset::sunset)}};
+      if (held) {
+        canvas.paint(painter, {680, 421.6}, button);
+      } else {
+        canvas.paintUncached(painter, {680, 421.6}, button);
+      }
+      return image;
+    };
+    const QImage fresh = render(false);
+    for (int pass = 0; pass < 2; ++pass) {  // the first pass makes the picture, the second reuses it
+      const QImage held = render(true);
+      int worst = 0;
+      for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+          const QRgb a = fresh.pixel(x, y), b = held.pixel(x, y);
+          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+      }
+      EXPECT_LE(worst, 3) << "offset " << c.offset.x() << ", " << c.offset.y() << " scale " << c.scale;
+    }
+  }
+}
+
 TEST(WelcomeCanvasPaint, UnusableSizesDrawNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "Shared/brand/BrandGlyph.h"
 #include "platform/Color.h"
@@ -118,6 +120,35 @@ void paintSampleCard(QPainter& painter, const QRectF& card) {
   painter.restore();
 }
 
+// What the finished picture depends on. The fractional device offset matters because a blit
+// moves the picture by whole pixels only.
+struct PictureKey {
+  QSizeF size;
+  QSizeF buttonSize;
+  double scaleX = 1;
+  double scaleY = 1;
+  double offsetX = 0;
+  double offsetY = 0;
+  std::vector<Color> colors;
+
+  friend bool operator==(const PictureKey&, const PictureKey&) = default;
+};
+
+struct Picture {
+  PictureKey key;
+  QImage image;
+  QPoint origin;  // device position of the image's top-left pixel, relative to the whole-pixel offset
+};
+
+// Room around the canvas for its outer shadow (blur 30, moved 16 down) and rim.
+constexpr double pictureMargin = 4 * 30 + 16 + 2;
+// Larger pictures are painted directly rather than held.
+constexpr double maxPicturePixels = 40e6;
+constexpr size_t maxPictures = 2;
+
+std::mutex picturesMutex;
+std::vector<Picture> pictures;  // most recently used first
+
 }  // namespace
 
 WelcomeCanvasLayout layoutWelcomeCanvas(QSizeF canvas, QSizeF buttonSize) {
@@ -183,7 +214,7 @@ SampleCardLayout layoutSampleCard(QSizeF card) {
   return layout;
 }
 
-void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize) const {
+void WelcomeCanvas::paintUncached(QPainter& painter, QSizeF size, QSizeF buttonSize) const {
   if (!isUsable(size)) return;
   const WelcomeCanvasLayout layout = layoutWelcomeCanvas(size, buttonSize);
   const QRectF canvas = layout.canvas;
@@ -211,6 +242,50 @@ void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize) con
   painter.restore();
 
   painter.strokePath(shape, QPen(Color::white().withOpacity(0.4).toQColor(), 1));
+  painter.restore();
+}
+
+void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize) const {
+  if (!isUsable(size)) return;
+  const QTransform device = painter.deviceTransform();
+  const double scaleX = device.m11();
+  const double scaleY = device.m22();
+  const QRectF bounds(-pictureMargin, -pictureMargin, size.width() + 2 * pictureMargin, size.height() + 2 * pictureMargin);
+  if (device.type() > QTransform::TxScale || !(scaleX > 0) || !(scaleY > 0) ||
+      bounds.width() * scaleX * bounds.height() * scaleY > maxPicturePixels) {
+    paintUncached(painter, size, buttonSize);
+    return;
+  }
+  const double wholeX = std::floor(device.dx());
+  const double wholeY = std::floor(device.dy());
+  PictureKey key{size, buttonSize, scaleX, scaleY, device.dx() - wholeX, device.dy() - wholeY, settings.background.colors};
+
+  std::lock_guard lock(picturesMutex);
+  auto found = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.key == key; });
+  if (found == pictures.end()) {
+    const QTransform toPicture = QTransform::fromScale(scaleX, scaleY) * QTransform::fromTranslate(key.offsetX, key.offsetY);
+    const QRect area = toPicture.mapRect(bounds).toAlignedRect();
+    Picture picture{std::move(key), QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
+    if (picture.image.isNull()) {
+      paintUncached(painter, size, buttonSize);
+      return;
+    }
+    picture.image.fill(Qt::transparent);
+    {
+      QPainter layer(&picture.image);
+      layer.setTransform(toPicture * QTransform::fromTranslate(-area.left(), -area.top()));
+      paintUncached(layer, size, buttonSize);
+    }
+    if (pictures.size() >= maxPictures) pictures.pop_back();
+    pictures.insert(pictures.begin(), std::move(picture));
+  } else if (found != pictures.begin()) {
+    std::rotate(pictures.begin(), found, found + 1);
+  }
+
+  // Undo the world transform so one picture pixel lands on one device pixel.
+  painter.save();
+  painter.setWorldTransform(device.inverted() * painter.worldTransform());
+  painter.drawImage(QPointF(wholeX + pictures.front().origin.x(), wholeY + pictures.front().origin.y()), pictures.front().image);
   painter.restore();
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -65,6 +66,13 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   sidebar->setWidgetResizable(true);
   sidebar->setWidget(controlPanel());
   sidebar->setMinimumWidth(300);
+  // A slim, quiet scroll indicator that does not crowd the controls.
+  sidebar->verticalScrollBar()->setStyleSheet(
+      "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+      "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 70); border-radius: 3px; min-height: 32px; }"
+      "QScrollBar::handle:vertical:hover { background: rgba(0, 0, 0, 110); }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
   // The sidebar's material has only the window behind it: a light translucent fill.
   QPalette sidebarPalette = sidebar->palette();
   sidebarPalette.setColor(QPalette::Window, QColor::fromRgbF(0.925f, 0.93f, 0.94f));

@@ -1,5 +1,6 @@
 #include "platform/widgets/PopUpButton.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,12 @@ PopUpButton::PopUpButton(QWidget* parent) : QComboBox(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // The open list highlights in the accent, like every other selection the app shows.
+  QPalette listPalette = view()->palette();
+  listPalette.setColor(QPalette::Highlight, palette::accent());
+  listPalette.setColor(QPalette::HighlightedText, Qt::white);
+  view()->setPalette(listPalette);
+  view()->setFont(font());
 }
 
 QSize PopUpButton::sizeHint() const {

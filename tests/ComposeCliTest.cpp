@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 
 #include "Shared/composition/ExportRendering.h"
 #include "platform/ImageDecoder.h"
@@ -182,10 +184,13 @@ TEST(ComposeCli, BatchAndStandardStreamsMatchTheAppsExport) {
   ASSERT_TRUE(tall.save(dir.filePath("tall.png")));
   ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
 
-  // Several inputs: composed in parallel, one per worker.
+  // Several inputs: composed in parallel, one per worker. The renderer splits its work into
+  // bands by thread count and antialiased edges can round differently at band seams, so each
+  // render is given as many threads as the app's export uses, to keep the comparison exact.
+  const QString jobs = QString::number(2 * std::max(1, QThread::idealThreadCount()));
   const CliRun batch = compose({"--preset", "ocean", "--padding", "40", "--corners", "10", "--shadow", "0", "--tilt",
-                             "3.5", "--no-title-bar", "wide.png", "tall.png", "-o", "out"},
-                            dir.path());
+                                "3.5", "--no-title-bar", "-j", jobs, "wide.png", "tall.png", "-o", "out"},
+                               dir.path());
   EXPECT_EQ(batch.exitCode, 0) << batch.err.toStdString();
   EXPECT_TRUE(batch.out.isEmpty());
   EXPECT_TRUE(batch.err.isEmpty()) << batch.err.toStdString();

@@ -10,6 +10,7 @@
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/WelcomeCanvas.h"
 #include "platform/ContinuousRoundedRect.h"
+#include "platform/Fonts.h"
 #include "platform/widgets/StyledButton.h"
 
 namespace vantorel {
@@ -130,6 +131,7 @@ PreviewArea::PreviewArea(QWidget* parent) : QScrollArea(parent), view_(new Previ
 
   importButton_ = new StyledButton(tr("Import Screenshot"), "photo.badge.plus", StyledButton::Style::whiteProminent,
                                    StyledButton::Size::large, view_);
+  importButton_->setFont(fonts::headline());
   connect(importButton_, &QPushButton::clicked, this, &PreviewArea::importRequested);
   relayout();
 }

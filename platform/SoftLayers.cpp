@@ -10,7 +10,7 @@ namespace {
 
 // Reduced-resolution kernels stay at least this many reduced pixels wide (one standard
 // deviation), which keeps the bilinear scale-up within 2/255 of the exact result.
-constexpr double minimumReducedSigma = 2.5;
+constexpr double minimumReducedSigma = 3.5;
 
 int reductionFactor(double sigma) { return std::max(1, int(std::floor(sigma / minimumReducedSigma))); }
 
@@ -97,21 +97,50 @@ bool isIntegralTranslation(const QTransform& m, QPoint& shift) {
   return true;
 }
 
+// For each row of [top, top + rows), the whole pixels [x0, x1) inside a convex polygon, a pixel and
+// a half in from its outline so that antialiased edges painted later never leave a gap. Each edge
+// visits only the rows it crosses.
+std::vector<std::pair<int, int>> coveredSpans(const QPolygonF& convex, int top, int rows) {
+  std::vector<std::pair<double, double>> extent(size_t(std::max(0, rows)), {1e300, -1e300});
+  for (qsizetype i = 0; convex.size() >= 3 && i < convex.size(); ++i) {
+    const QPointF a = convex[i], b = convex[(i + 1) % convex.size()];
+    if (a.y() == b.y()) continue;
+    const double ylo = std::min(a.y(), b.y()), yhi = std::max(a.y(), b.y());
+    const int r0 = std::max(0, int(std::ceil(ylo - 0.5)) - top);
+    const int r1 = std::min(rows - 1, int(std::floor(yhi - 0.5)) - top);
+    for (int r = r0; r <= r1; ++r) {
+      const double yc = top + r + 0.5;
+      const double x = a.x() + (yc - a.y()) / (b.y() - a.y()) * (b.x() - a.x());
+      auto& e = extent[size_t(r)];
+      e.first = std::min(e.first, x);
+      e.second = std::max(e.second, x);
+    }
+  }
+  std::vector<std::pair<int, int>> spans(extent.size(), {0, 0});
+  for (size_t r = 0; r < extent.size(); ++r) {
+    if (!(extent[r].second - extent[r].first > 4)) continue;
+    spans[r] = {int(std::ceil(extent[r].first + 1.5)), int(std::floor(extent[r].second - 1.5))};
+  }
+  return spans;
+}
+
+// x × a / 255 per channel of a packed pixel, rounded.
+inline quint32 byteMul(quint32 x, quint32 a) {
+  quint32 t = (x & 0xff00ffu) * a;
+  t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a;
+  x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+  return x | t;
+}
+
 // A premultiplied colour scaled by coverage, blended source-over onto one row.
 void blendRow(QRgb* dst, const float* coverage, int n, const QColor& color) {
-  const float a = float(color.alphaF());
-  const float r = float(color.redF()) * a, g = float(color.greenF()) * a, b = float(color.blueF()) * a;
+  const quint32 src = qPremultiply(color.rgba());
   for (int i = 0; i < n; ++i) {
-    const float c = coverage[i];
-    if (c <= 0.0005f) continue;
-    const float sa = a * c;
-    const float keep = 1 - sa;
-    const QRgb d = dst[i];
-    const int oa = int(sa * 255 + qAlpha(d) * keep + 0.5f);
-    const int or_ = int(r * c * 255 + qRed(d) * keep + 0.5f);
-    const int og = int(g * c * 255 + qGreen(d) * keep + 0.5f);
-    const int ob = int(b * c * 255 + qBlue(d) * keep + 0.5f);
-    dst[i] = qRgba(std::min(or_, oa), std::min(og, oa), std::min(ob, oa), std::min(oa, 255));
+    const quint32 c = quint32(std::clamp(coverage[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+    if (c == 0) continue;
+    const quint32 s = byteMul(src, c);
+    dst[i] = s + byteMul(dst[i], 255 - qAlpha(s));
   }
 }
 
@@ -136,18 +165,34 @@ void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigi
     i1[size_t(x)] = t.i1;
     wx[size_t(x)] = quint32(std::lround(std::clamp(t.w, 0.0f, 1.0f) * 256));
   }
+  // Each reduced row is interpolated across once and reused by the factor device rows near it.
+  std::vector<quint32> upper(static_cast<size_t>(w)), lower(static_cast<size_t>(w));
+  int upperRow = -1, lowerRow = -1;
+  auto across = [&](int j, std::vector<quint32>& into) {
+    const quint32* r = reinterpret_cast<const quint32*>(low.constScanLine(j));
+    for (int x = 0; x < w; ++x) {
+      const quint32 a = wx[size_t(x)];
+      into[size_t(x)] = mix256(r[i0[size_t(x)]], 256 - a, r[i1[size_t(x)]], a);
+    }
+  };
   for (int y = 0; y < out.height(); ++y) {
     const Tap t = tapFor(outOrigin.y() + y, 0, factor, lh);
     const quint32 wy = quint32(std::lround(std::clamp(t.w, 0.0f, 1.0f) * 256));
-    const quint32* r0 = reinterpret_cast<const quint32*>(low.constScanLine(t.i0));
-    const quint32* r1 = reinterpret_cast<const quint32*>(low.constScanLine(t.i1));
-    quint32* dst = reinterpret_cast<quint32*>(out.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const quint32 a = wx[size_t(x)];
-      const quint32 top = mix256(r0[i0[size_t(x)]], 256 - a, r0[i1[size_t(x)]], a);
-      const quint32 bottom = mix256(r1[i0[size_t(x)]], 256 - a, r1[i1[size_t(x)]], a);
-      dst[x] = mix256(top, 256 - wy, bottom, wy);
+    if (t.i0 != upperRow) {
+      if (t.i0 == lowerRow) {
+        std::swap(upper, lower);
+        std::swap(upperRow, lowerRow);
+      } else {
+        across(t.i0, upper);
+        upperRow = t.i0;
+      }
     }
+    if (t.i1 != lowerRow) {
+      across(t.i1, lower);
+      lowerRow = t.i1;
+    }
+    quint32* dst = reinterpret_cast<quint32*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) dst[x] = mix256(upper[size_t(x)], 256 - wy, lower[size_t(x)], wy);
   }
 }
 
@@ -271,49 +316,56 @@ SoftShape SoftShape::make(const QPainterPath& shape, const QTransform& toDevice,
   return layer;
 }
 
-void SoftShape::fillRow(int y, int x0, int x1, float* out) const {
-  const double v = (y + 0.5 - lowOrigin_.y()) / factor_ - 0.5;
-  const int j = int(std::floor(v));
-  const float wy = float(v - j);
-  auto rowAt = [this](int jj) -> const float* {
-    if (jj < 0 || jj >= lowHeight_) return nullptr;
-    return &coverage_[size_t(jj) * size_t(lowWidth_)];
-  };
-  const float* r0 = rowAt(j);
-  const float* r1 = rowAt(j + 1);
-  if (!r0 && !r1) {
+void SoftShape::horizontalRow(int j, int x0, int x1, float* out) const {
+  if (j < 0 || j >= lowHeight_) {
     std::fill(out, out + (x1 - x0), 0.0f);
     return;
   }
-  // Walk the reduced row cell by cell: within one cell the two neighbours stay the same.
+  const float* r = &coverage_[size_t(j) * size_t(lowWidth_)];
   const float inv = 1.0f / float(factor_);
   for (int x = x0; x < x1; ++x) {
     const float u = (float(x - lowOrigin_.x()) + 0.5f) * inv - 0.5f;
     const int i = int(std::floor(u));
     const float wx = u - float(i);
-    float a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    if (i >= 0 && i < lowWidth_) {
-      a0 = r0 ? r0[i] : 0.0f;
-      b0 = r1 ? r1[i] : 0.0f;
-    }
-    if (i + 1 >= 0 && i + 1 < lowWidth_) {
-      a1 = r0 ? r0[i + 1] : 0.0f;
-      b1 = r1 ? r1[i + 1] : 0.0f;
-    }
-    const float top = a0 + (a1 - a0) * wx;
-    const float bottom = b0 + (b1 - b0) * wx;
-    out[x - x0] = std::clamp(top + (bottom - top) * wy, 0.0f, 1.0f);
+    const float a = (i >= 0 && i < lowWidth_) ? r[i] : 0.0f;
+    const float b = (i + 1 >= 0 && i + 1 < lowWidth_) ? r[i + 1] : 0.0f;
+    out[x - x0] = a + (b - a) * wx;
   }
+}
+
+void SoftShape::fillRow(int y, RowScratch& s, float* out) const {
+  const double v = (y + 0.5 - lowOrigin_.y()) / factor_ - 0.5;
+  const int j = int(std::floor(v));
+  const float wy = float(v - j);
+  const size_t n = size_t(s.x1 - s.x0);
+  if (s.upper.size() != n) {
+    s.upper.resize(n);
+    s.lower.resize(n);
+    s.row = -1 << 30;
+  }
+  if (j != s.row) {
+    if (j == s.row + 1) {
+      std::swap(s.upper, s.lower);
+    } else {
+      horizontalRow(j, s.x0, s.x1, s.upper.data());
+    }
+    horizontalRow(j + 1, s.x0, s.x1, s.lower.data());
+    s.row = j;
+  }
+  const float* a = s.upper.data();
+  const float* b = s.lower.data();
+  for (size_t i = 0; i < n; ++i) out[i] = a[i] + (b[i] - a[i]) * wy;
 }
 
 double SoftShape::coverageAt(int x, int y) const {
   if (coverage_.empty() || !deviceRect_.contains(x, y)) return 0;
+  RowScratch scratch{x, x + 1};
   float c = 0;
-  fillRow(y, x, x + 1, &c);
-  return c;
+  fillRow(y, scratch, &c);
+  return std::clamp(c, 0.0f, 1.0f);
 }
 
-void SoftShape::draw(QPainter& painter, const QColor& color, const QRect& covered) const {
+void SoftShape::draw(QPainter& painter, const QColor& color, const QPolygonF& covered) const {
   if (isEmpty() || color.alpha() == 0) return;
   if (!sharp_.isEmpty()) {
     painter.save();
@@ -339,16 +391,19 @@ void SoftShape::draw(QPainter& painter, const QColor& color, const QRect& covere
     // Fast path: blend straight into the image, row by row, without an intermediate layer.
     QImage& image = *static_cast<QImage*>(device);
     coverage.resize(size_t(target.width()));
+    const int left = target.left(), right = target.right() + 1;
+    RowScratch scratch{left - shift.x(), right - shift.x()};
     auto span = [&](int y, int x0, int x1) {
       if (x1 <= x0) return;
-      fillRow(y - shift.y(), x0 - shift.x(), x1 - shift.x(), coverage.data());
-      blendRow(reinterpret_cast<QRgb*>(image.scanLine(y)) + x0, coverage.data(), x1 - x0, color);
+      blendRow(reinterpret_cast<QRgb*>(image.scanLine(y)) + x0, coverage.data() + (x0 - left), x1 - x0, color);
     };
-    const int left = target.left(), right = target.right() + 1;
+    const auto skips = coveredSpans(covered, target.top(), target.height());
     for (int y = target.top(); y <= target.bottom(); ++y) {
-      if (y >= covered.top() && y <= covered.bottom() && !covered.isEmpty()) {
-        span(y, left, std::clamp(covered.left(), left, right));
-        span(y, std::clamp(covered.right() + 1, left, right), right);
+      fillRow(y - shift.y(), scratch, coverage.data());
+      const auto [skip0, skip1] = skips[size_t(y - target.top())];
+      if (skip1 > skip0) {
+        span(y, left, std::clamp(skip0, left, right));
+        span(y, std::clamp(skip1, left, right), right);
       } else {
         span(y, left, right);
       }
@@ -359,8 +414,9 @@ void SoftShape::draw(QPainter& painter, const QColor& color, const QRect& covere
   QImage tile(source.size(), QImage::Format_ARGB32_Premultiplied);
   tile.fill(Qt::transparent);
   coverage.resize(size_t(source.width()));
+  RowScratch scratch{source.left(), source.right() + 1};
   for (int y = 0; y < source.height(); ++y) {
-    fillRow(source.top() + y, source.left(), source.right() + 1, coverage.data());
+    fillRow(source.top() + y, scratch, coverage.data());
     blendRow(reinterpret_cast<QRgb*>(tile.scanLine(y)), coverage.data(), source.width(), color);
   }
   painter.save();

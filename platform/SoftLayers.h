@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRect>
 #include <QTransform>
 
@@ -39,9 +40,9 @@ class SoftShape {
                                       const QRect& visible);
 
   // Draws the layer in color (its opacity included) with source-over, wherever painter's current
-  // device transform maps the layer's original coordinates. covered (device pixels of the
-  // painter now) may name a rectangle that is painted over opaquely afterwards and can be skipped.
-  void draw(QPainter& painter, const QColor& color, const QRect& covered = {}) const;
+  // device transform maps the layer's original coordinates. covered (a convex polygon in the
+  // painter's device pixels now) may name what is painted over opaquely afterwards: it is skipped.
+  void draw(QPainter& painter, const QColor& color, const QPolygonF& covered = {}) const;
 
   [[nodiscard]] bool isEmpty() const { return sharp_.isEmpty() && coverage_.empty(); }
   [[nodiscard]] QRect deviceRect() const { return deviceRect_; }
@@ -50,7 +51,15 @@ class SoftShape {
   [[nodiscard]] double coverageAt(int x, int y) const;
 
  private:
-  void fillRow(int y, int x0, int x1, float* out) const;
+  // Horizontally interpolated reduced rows, reused by the factor_ device rows between them.
+  struct RowScratch {
+    RowScratch(int left, int right) : x0(left), x1(right) {}
+    int x0, x1;
+    int row = -1 << 30;
+    std::vector<float> upper, lower;
+  };
+  void horizontalRow(int j, int x0, int x1, float* out) const;
+  void fillRow(int y, RowScratch& scratch, float* out) const;
 
   QTransform toDevice_;
   QPainterPath sharp_;  // a radius too small to matter is drawn as the plain shape

@@ -208,7 +208,7 @@ struct Frame {
   QImage backdropFull, backdropLow;
   QImage frostedFull, frostedLow;
   SoftShape shadow;
-  QRect shadowCovered;  // canvas device pixels the opaque plate paints over anyway
+  QPolygonF shadowCovered;  // canvas device pixels the opaque plate paints over anyway (convex)
   QPainterPath plate;   // logical, untilted
   QPainterPath plateDevice;
   QRect plateDeviceBounds;
@@ -216,23 +216,6 @@ struct Frame {
   QPainterPath screenshotClip;
   QPainterPath outsideCanvas;  // logical
 };
-
-// The largest axis-aligned rectangle of the same proportions centred in rect turned by degrees.
-QRectF inscribedUpright(const QRectF& rect, double degrees) {
-  const double a = rect.width() / 2, b = rect.height() / 2;
-  if (a <= 0 || b <= 0) return {};
-  const double t = degrees * M_PI / 180;
-  const double c = std::abs(std::cos(t)), s = std::abs(std::sin(t));
-  const double k = std::min(a / (a * c + b * s), b / (a * s + b * c));
-  return QRectF(rect.center() - QPointF(a * k, b * k), QSizeF(2 * a * k, 2 * b * k));
-}
-
-QRect innerPixels(const QRectF& r) {
-  const int x0 = int(std::ceil(r.left())), y0 = int(std::ceil(r.top()));
-  const int x1 = int(std::floor(r.right())), y1 = int(std::floor(r.bottom()));
-  if (x1 <= x0 || y1 <= y0) return {};
-  return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
-}
 
 void fillBackdrops(Frame& f, CanvasRenderCache::Backdrop* cache) {
   const CaptureSettings& s = *f.settings;
@@ -282,12 +265,8 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
       grow > 0 ? continuousRoundedRect(L.card.adjusted(-grow, -grow, grow, grow), L.plateRadius + grow) : f.plate;
   const double sigma = std::max(0.0, s.shadowRadius);
   f.shadow = SoftShape::make(caster.translated(0, shadowDrop * sigma), f.tilt * f.toDevice, sigma, canvasPixels);
-  const double inset = 1.6 * std::max(0.0, L.plateRadius) + 2;
-  const QRectF core = L.card.adjusted(inset, inset, -inset, -inset);
-  if (core.isValid()) {
-    const QRectF upright = inscribedUpright(core, s.rotation);
-    f.shadowCovered = innerPixels(f.toDevice.mapRect(upright).adjusted(1, 1, -1, -1));
-  }
+  // The plate is convex and opaque, so the shadow beneath its inside need not be drawn.
+  if (!f.plateDevice.isEmpty()) f.shadowCovered = f.plateDevice.toFillPolygon();
 
   const QSize shotPixels(int(std::lround(L.screenshot.width() * scale)), int(std::lround(L.screenshot.height() * scale)));
   f.screenshot = scaledScreenshot(image, shotPixels, shotCache);

@@ -1,0 +1,65 @@
+// Render speed of the composed canvas: preview frames while a slider moves (one renderer kept
+// between frames, with its cache) and the export render at 2400 × 1488.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "Shared/composition/ExportRendering.h"
+#include "Shared/composition/ScreenshotCanvas.h"
+
+namespace vantorel {
+namespace {
+
+// A screenshot-like picture: flat panels, text-like stripes and a photo-like gradient, so scaling
+// has real detail to filter.
+QImage makeScreenshot(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(246, 246, 248));
+  QPainter p(&image);
+  p.fillRect(QRect(0, 0, w, h / 20), QColor(230, 230, 235));
+  p.fillRect(QRect(0, h / 20, w / 5, h), QColor(238, 240, 244));
+  for (int y = h / 10; y < h; y += 18) {
+    for (int x = w / 4; x < w - 40; x += 90) p.fillRect(QRect(x, y, 70, 8), QColor(60, 60, 70));
+  }
+  QLinearGradient sky(0, 0, w, h);
+  sky.setColorAt(0, QColor(90, 150, 230));
+  sky.setColorAt(1, QColor(120, 180, 90));
+  p.fillRect(QRect(w / 3, h / 6, w / 3, h / 3), sky);
+  return image;
+}
+
+const QImage& screenshot() {
+  static const QImage image = makeScreenshot(2880, 1800);
+  return image;
+}
+
+// One preview renderer across frames; the padding slider moves every frame, which changes the
+// card, the shadow and the screenshot's size, and leaves the background cacheable.
+void previewFrame(benchmark::State& state) {
+  const double ratio = double(state.range(0));
+  const int threads = int(state.range(1));
+  CanvasRenderCache cache;
+  CaptureSettings settings;
+  int frame = 0;
+  for (auto _ : state) {
+    settings.padding = 60 + (frame++ % 80);
+    settings.rotation = (frame % 33) * 0.5 - 8;
+    QImage out = ScreenshotCanvas(screenshot(), settings).render(QSizeF(1180, 731.6), ratio, threads, &cache);
+    benchmark::DoNotOptimize(out.constBits());
+  }
+}
+BENCHMARK(previewFrame)->ArgNames({"ratio", "threads"})->Args({1, 1})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void exportRender(benchmark::State& state) {
+  const int threads = int(state.range(0));
+  CaptureSettings settings;
+  for (auto _ : state) {
+    QImage out = renderExportImage(screenshot(), settings, threads);
+    benchmark::DoNotOptimize(out.constBits());
+  }
+}
+BENCHMARK(exportRender)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace vantorel

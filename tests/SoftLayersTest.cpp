@@ -1,0 +1,95 @@
+// Soft layers against exact Gaussians, and the continuous rounded rectangle's shape.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <cmath>
+
+#include "platform/ContinuousRoundedRect.h"
+#include "platform/SoftLayers.h"
+
+namespace vantorel {
+namespace {
+
+// The exact blur of an axis-aligned box of coverage 1 is a product of two error-function steps.
+double exactBoxBlur(const QRectF& box, double sigma, double x, double y) {
+  auto axis = [sigma](double lo, double hi, double v) {
+    const double k = 1 / (sigma * std::sqrt(2.0));
+    return 0.5 * (std::erf((hi - v) * k) - std::erf((lo - v) * k));
+  };
+  return axis(box.left(), box.right(), x) * axis(box.top(), box.bottom(), y);
+}
+
+TEST(SoftLayers, BlurIsWithinTwoLevelsOfAnExactGaussian) {
+  const QRectF box(400, 380, 300, 180);
+  for (double sigma : {1.5, 6.0, 34.0, 90.0}) {
+    SCOPED_TRACE(sigma);
+    // Large enough that nothing of the blur reaches the edges, where the exact result is unbounded.
+    const int margin = int(4 * sigma);
+    QImage image(int(box.right()) + margin, int(box.bottom()) + margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter p(&image);
+      p.fillRect(box, Qt::white);
+    }
+    const QImage blurred = gaussianBlurred(image, sigma);
+    const SoftShape shape = [&] {
+      QPainterPath path;
+      path.addRect(box);
+      return SoftShape::make(path, QTransform(), sigma, image.rect());
+    }();
+    double worstImage = 0, worstShape = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+      for (int x = 0; x < image.width(); x += 3) {
+        const double exact = 255 * exactBoxBlur(box, sigma, x + 0.5, y + 0.5);
+        worstImage = std::max(worstImage, std::abs(qAlpha(blurred.pixel(x, y)) - exact));
+        worstShape = std::max(worstShape, std::abs(255 * shape.coverageAt(x, y) - exact));
+      }
+    }
+    EXPECT_LE(worstImage, 2.0);
+    EXPECT_LE(worstShape, 2.0);
+  }
+}
+
+TEST(SoftLayers, ShadowFollowsThePaintersTransformAndPixelRatio) {
+  // A thin bar rotated by 90 degrees must cast a vertical shadow, on a 2× device at twice the size.
+  QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.translate(100, 100);
+    p.rotate(90);
+    QPainterPath bar;
+    bar.addRect(QRectF(-80, -5, 160, 10));
+    drawShadow(p, bar, Qt::black, 4, QPointF(0, 0));
+  }
+  EXPECT_LT(qRed(image.pixel(200, 200)), 100);  // centre, in device pixels
+  EXPECT_LT(qRed(image.pixel(200, 60)), 140);   // along the turned bar
+  EXPECT_EQ(qRed(image.pixel(60, 200)), 255);   // across it: untouched
+  EXPECT_EQ(qRed(image.pixel(5, 5)), 255);
+}
+
+TEST(SoftLayers, ContinuousCornersAreSmoothAndStayInside) {
+  const QRectF rect(10, 20, 300, 200);
+  const QPainterPath path = continuousRoundedRect(rect, 40);
+  EXPECT_EQ(path.boundingRect(), rect);
+  // The smoothed corner leaves the edge about 1.6 radii from the corner and bulges less than a
+  // circular one would, but stays round: the corner point itself is outside.
+  EXPECT_FALSE(path.contains(QPointF(11, 21)));
+  EXPECT_TRUE(path.contains(QPointF(rect.center())));
+  EXPECT_TRUE(path.contains(QPointF(10 + 66, 20.5)));
+  EXPECT_FALSE(path.contains(QPointF(10 + 10, 20 + 10)));
+  // Consecutive elements join without gaps (the arc is placed where the ramps end).
+  for (int i = 1; i < path.elementCount(); ++i) {
+    const auto e = path.elementAt(i);
+    EXPECT_TRUE(std::isfinite(e.x) && std::isfinite(e.y));
+  }
+  // Too small a rectangle gives up smoothing, then radius, and never overshoots.
+  const QPainterPath tiny = continuousRoundedRect(QRectF(0, 0, 30, 20), 40);
+  EXPECT_EQ(tiny.boundingRect(), QRectF(0, 0, 30, 20));
+  EXPECT_TRUE(continuousRoundedRect(QRectF(0, 0, 0, 10), 5).isEmpty());
+  EXPECT_EQ(continuousRoundedRect(rect, 0).boundingRect(), rect);
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,12 +1,14 @@
 #include "platform/PngEncoder.h"
 
+#include "platform/DeflateBlocks.h"
+
 // Sections: unpremultiplying and filtering rows; deflating a band and ending it on a byte
 // boundary; joining the bands into one zlib stream; writing the chunks.
 //
 // Every row is Paeth-filtered and deflated by libdeflate at its fastest level: measured on the
 // export picture, that is both faster and smaller than Qt's writer and than zlib at levels 1–3.
 // libdeflate always marks its last block final, so a band that is followed by another is walked
-// once with zlib's block-by-block inflate to find where that last block starts and ends; its
+// once, block by block, to find where that last block starts and ends; its
 // final bit is cleared and an empty stored block brings the band to a byte boundary, so the next
 // band's bytes follow unchanged.
 
@@ -20,8 +22,8 @@
 #include <algorithm>
 #include <bit>
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <new>
 #include <thread>
@@ -35,6 +37,7 @@ constexpr int paethFilter = 4;
 // Bands smaller than this lose more to their fresh start than they gain from another thread.
 constexpr std::size_t minBandBytes = 256 * 1024;
 constexpr int maxBands = 64;
+constexpr int bandsPerThread = 3;
 constexpr std::size_t maxIdatChunk = 1 << 20;
 
 // unpremultiplied[a * 256 + c]: round(c × 255 / a), saturated for the invalid c > a.
@@ -139,49 +142,10 @@ struct DeflaterDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// Where the last block of a complete raw deflate stream starts and where it ends, in bits.
-struct LastBlock {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-};
-
-std::optional<LastBlock> findLastBlock(const std::uint8_t* data, std::size_t size) {
-  if (size > std::numeric_limits<uInt>::max()) return std::nullopt;
-  z_stream zs{};
-  if (inflateInit2(&zs, -15) != Z_OK) return std::nullopt;
-  std::array<std::uint8_t, 64 * 1024> scratch;
-  zs.next_in = const_cast<Bytef*>(data);
-  zs.avail_in = uInt(size);
-  LastBlock found;
-  bool done = false;
-  while (!done) {
-    if (zs.avail_out == 0) {
-      zs.next_out = scratch.data();
-      zs.avail_out = uInt(scratch.size());
-    }
-    const int result = inflate(&zs, Z_BLOCK);
-    if (result != Z_OK) break;  // a stream end is never reached here: the final block's end stops first
-    // 128: stopped at a block boundary; 64: the block just finished was the final one. The low
-    // six bits count the unused bits of the last byte read.
-    if (zs.data_type & 128) {
-      const std::uint64_t bit = std::uint64_t(zs.total_in) * 8 - std::uint64_t(zs.data_type & 63);
-      if (zs.data_type & 64) {
-        found.end = bit;
-        done = true;
-      } else {
-        found.start = bit;
-      }
-    }
-  }
-  inflateEnd(&zs);
-  if (!done) return std::nullopt;
-  return found;
-}
-
 // Turns a complete stream into one that continues: the final bit of its last block is cleared and
 // an empty stored block (what a zlib sync flush writes) ends it on a byte boundary.
 bool makeContinuable(std::vector<std::uint8_t>& stream) {
-  const auto last = findLastBlock(stream.data(), stream.size());
+  const auto last = findFinalDeflateBlock(stream.data(), stream.size());
   if (!last) return false;
   stream[last->start / 8] &= std::uint8_t(~(1u << (last->start % 8)));
   stream.resize((last->end + 7) / 8);
@@ -284,26 +248,32 @@ std::optional<QByteArray> encodePng(const QImage& image, int threads) {
     const std::size_t rowBytes = std::size_t(words->width()) * 4 + 1;
     const std::size_t rowsPerMinBand = std::max<std::size_t>(1, minBandBytes / rowBytes);
     const int bandsByRows = int(std::min<std::size_t>(maxBands, (std::size_t(height) + rowsPerMinBand - 1) / rowsPerMinBand));
-    const int bandCount = std::max(1, std::min({std::max(1, threads), maxBands, bandsByRows}));
+    const int threadCount = std::clamp(threads, 1, maxBands);
+    // Rows differ in cost (flat margins against busy screenshot rows), so with several threads the
+    // picture is cut finer than one band each and the threads take bands as they finish.
+    const int wanted = threadCount == 1 ? 1 : threadCount * bandsPerThread;
+    const int bandCount = std::max(1, std::min({wanted, maxBands, bandsByRows}));
 
-    std::vector<Band> bands(bandCount);
+    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
     for (int i = 0; i < bandCount; ++i) {
-      bands[i].firstRow = int(std::int64_t(height) * i / bandCount);
-      bands[i].endRow = int(std::int64_t(height) * (i + 1) / bandCount);
+      bands[std::size_t(i)].firstRow = int(std::int64_t(height) * i / bandCount);
+      bands[std::size_t(i)].endRow = int(std::int64_t(height) * (i + 1) / bandCount);
     }
-    // Band 0 runs on the calling thread; a band whose thread cannot start runs here too.
-    std::vector<std::thread> workers;
-    std::vector<int> unstarted;
-    for (int i = 1; i < bandCount; ++i) {
+    std::atomic<int> nextBand{0};
+    const auto work = [&] {
+      for (int i = nextBand++; i < bandCount; i = nextBand++) encodeBand(source, i == bandCount - 1, bands[std::size_t(i)]);
+    };
+    // The calling thread works too; a helper that cannot be started only means fewer hands.
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(threadCount, bandCount); ++t) {
       try {
-        workers.emplace_back(encodeBand, std::cref(source), i == bandCount - 1, std::ref(bands[i]));
+        helpers.emplace_back(work);
       } catch (const std::system_error&) {
-        unstarted.push_back(i);
+        break;
       }
     }
-    encodeBand(source, bandCount == 1, bands[0]);
-    for (int i : unstarted) encodeBand(source, i == bandCount - 1, bands[i]);
-    for (auto& worker : workers) worker.join();
+    work();
+    for (auto& helper : helpers) helper.join();
     if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; })) return std::nullopt;
 
     // zlib header: deflate with a 32 KiB window, fastest-level hint, no dictionary.

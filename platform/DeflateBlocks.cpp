@@ -1,0 +1,216 @@
+#include "platform/DeflateBlocks.h"
+
+// Walks the blocks the way an inflater does but only skips symbols: no window, no output. Codes
+// up to fastBits long are resolved by one table lookup, longer ones (rare) bit by bit from the
+// canonical code counts.
+
+#include <array>
+
+namespace vantorel {
+namespace {
+
+constexpr int maxCodeBits = 15;
+constexpr int fastBits = 10;
+
+// Reads LSB first; past the end it yields zero bits but remembers the overrun.
+class BitReader {
+ public:
+  BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  std::uint32_t peek(int n) {
+    refill(n);
+    return std::uint32_t(buffer_ & ((std::uint64_t(1) << n) - 1));
+  }
+  void drop(int n) {
+    refill(n);
+    buffer_ >>= n;
+    held_ -= n;
+    consumed_ += std::uint64_t(n);
+  }
+  std::uint32_t take(int n) {
+    const std::uint32_t v = peek(n);
+    drop(n);
+    return v;
+  }
+  void alignToByte() { drop(int((8 - consumed_ % 8) % 8)); }
+  std::uint64_t position() const { return consumed_; }
+  bool overran() const { return consumed_ > std::uint64_t(size_) * 8; }
+  // Skips whole bytes from a byte boundary.
+  bool skipBytes(std::size_t n) {
+    const std::uint64_t target = consumed_ + std::uint64_t(n) * 8;
+    if (target > std::uint64_t(size_) * 8) return false;
+    consumed_ = target;
+    buffer_ = 0;
+    held_ = 0;
+    next_ = std::size_t(target / 8);
+    return true;
+  }
+
+ private:
+  void refill(int n) {
+    while (held_ < n) {
+      const std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
+      ++next_;
+      buffer_ |= byte << held_;
+      held_ += 8;
+    }
+  }
+
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t next_ = 0;
+  std::uint64_t buffer_ = 0;
+  int held_ = 0;
+  std::uint64_t consumed_ = 0;
+};
+
+// Lit/len symbols 257..285 and distance symbols 0..29: extra bits after the code.
+constexpr std::array<std::uint8_t, 29> lengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<std::uint8_t, 30> distanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+class Huffman {
+ public:
+  // False for over-subscribed lengths. An incomplete code is allowed (a lone distance code is one);
+  // bits that are no code of it fail in decode.
+  bool build(const std::uint8_t* lengths, int symbols) {
+    count_.fill(0);
+    for (int s = 0; s < symbols; ++s) ++count_[lengths[s]];
+    count_[0] = 0;
+    int left = 1;
+    for (int len = 1; len <= maxCodeBits; ++len) {
+      left = left * 2 - count_[len];
+      if (left < 0) return false;
+    }
+    std::array<int, maxCodeBits + 2> offset{};
+    for (int len = 1; len <= maxCodeBits; ++len) offset[len + 1] = offset[len] + count_[len];
+    for (int s = 0; s < symbols; ++s)
+      if (lengths[s]) symbol_[offset[lengths[s]]++] = std::uint16_t(s);
+
+    fast_.fill(0);
+    int code = 0, index = 0;
+    for (int len = 1; len <= fastBits; ++len) {
+      for (int k = 0; k < count_[len]; ++k, ++code, ++index) {
+        int reversed = 0;
+        for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+        for (int fill = reversed; fill < (1 << fastBits); fill += 1 << len)
+          fast_[fill] = std::uint16_t((symbol_[index] << 4) | len);
+      }
+      code <<= 1;
+    }
+    return true;
+  }
+
+  // The next symbol, or -1 for bits that are no code of an incomplete code.
+  int decode(BitReader& in) const {
+    const std::uint16_t entry = fast_[in.peek(fastBits)];
+    if (entry) {
+      in.drop(entry & 15);
+      return entry >> 4;
+    }
+    const std::uint32_t bits = in.peek(maxCodeBits);
+    int code = 0, first = 0, index = 0;
+    for (int len = 1; len <= maxCodeBits; ++len) {
+      code |= int((bits >> (len - 1)) & 1);
+      const int count = count_[len];
+      if (code - first < count) {
+        in.drop(len);
+        return symbol_[index + code - first];
+      }
+      index += count;
+      first = (first + count) << 1;
+      code <<= 1;
+    }
+    return -1;
+  }
+
+ private:
+  std::array<std::uint16_t, maxCodeBits + 1> count_{};
+  std::array<std::uint16_t, 288> symbol_{};
+  std::array<std::uint16_t, 1 << fastBits> fast_{};  // symbol << 4 | length; 0: longer code
+};
+
+bool skipCodedSymbols(BitReader& in, const Huffman& literals, const Huffman& distances) {
+  for (;;) {
+    const int symbol = literals.decode(in);
+    if (symbol < 0 || symbol > 285 || in.overran()) return false;
+    if (symbol < 256) continue;
+    if (symbol == 256) return true;
+    in.drop(lengthExtra[std::size_t(symbol - 257)]);
+    const int distance = distances.decode(in);
+    if (distance < 0 || distance > 29) return false;
+    in.drop(distanceExtra[std::size_t(distance)]);
+  }
+}
+
+bool readDynamicCodes(BitReader& in, Huffman& literals, Huffman& distances) {
+  const int literalCount = int(in.take(5)) + 257;
+  const int distanceCount = int(in.take(5)) + 1;
+  const int lengthCodeCount = int(in.take(4)) + 4;
+  if (literalCount > 286 || distanceCount > 30) return false;
+  static constexpr std::array<std::uint8_t, 19> order = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  std::array<std::uint8_t, 19> lengthLengths{};
+  for (int i = 0; i < lengthCodeCount; ++i) lengthLengths[order[std::size_t(i)]] = std::uint8_t(in.take(3));
+  Huffman lengthCode;
+  if (!lengthCode.build(lengthLengths.data(), 19)) return false;
+
+  std::array<std::uint8_t, 286 + 30> lengths{};
+  int filled = 0;
+  while (filled < literalCount + distanceCount) {
+    const int symbol = lengthCode.decode(in);
+    if (symbol < 0 || in.overran()) return false;
+    if (symbol < 16) {
+      lengths[std::size_t(filled++)] = std::uint8_t(symbol);
+      continue;
+    }
+    std::uint8_t value = 0;
+    int repeat = 0;
+    if (symbol == 16) {
+      if (filled == 0) return false;
+      value = lengths[std::size_t(filled - 1)];
+      repeat = 3 + int(in.take(2));
+    } else if (symbol == 17) {
+      repeat = 3 + int(in.take(3));
+    } else {
+      repeat = 11 + int(in.take(7));
+    }
+    if (filled + repeat > literalCount + distanceCount) return false;
+    while (repeat--) lengths[std::size_t(filled++)] = value;
+  }
+  if (lengths[256] == 0) return false;  // a block needs its end code
+  return literals.build(lengths.data(), literalCount) && distances.build(lengths.data() + literalCount, distanceCount);
+}
+
+}  // namespace
+
+std::optional<DeflateFinalBlock> findFinalDeflateBlock(const std::uint8_t* data, std::size_t size) {
+  if (!data || size == 0) return std::nullopt;
+  BitReader in(data, size);
+  Huffman literals, distances;
+  for (;;) {
+    const std::uint64_t start = in.position();
+    const bool isFinal = in.take(1) != 0;
+    const std::uint32_t type = in.take(2);
+    if (type == 0) {
+      in.alignToByte();
+      const std::uint32_t length = in.take(16);
+      const std::uint32_t complement = in.take(16);
+      if (in.overran() || (length ^ 0xffffu) != complement || !in.skipBytes(length)) return std::nullopt;
+    } else if (type == 1) {
+      std::array<std::uint8_t, 288 + 32> lengths{};
+      for (int s = 0; s < 288; ++s) lengths[std::size_t(s)] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+      for (int s = 288; s < 288 + 32; ++s) lengths[std::size_t(s)] = 5;
+      if (!literals.build(lengths.data(), 288) || !distances.build(lengths.data() + 288, 32)) return std::nullopt;
+      if (!skipCodedSymbols(in, literals, distances)) return std::nullopt;
+    } else if (type == 2) {
+      if (!readDynamicCodes(in, literals, distances) || !skipCodedSymbols(in, literals, distances)) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+    if (in.overran()) return std::nullopt;
+    if (isFinal) return DeflateFinalBlock{start, in.position()};
+  }
+}
+
+}  // namespace vantorel

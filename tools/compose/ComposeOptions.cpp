@@ -96,7 +96,7 @@ ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
       if (letter == u'o') name = QStringLiteral("output");
       else if (letter == u'j') name = QStringLiteral("jobs");
       else if (letter == u'h' && argument.size() == 2) name = QStringLiteral("help");
-      else return error(QStringLiteral("unknown option '%1'").arg(argument.left(2)));
+      else return error(QStringLiteral("unknown option '%1'").arg(argument));
       if (argument.size() > 2) attached = argument.mid(2);
     }
     const QString shown = argument.startsWith(QLatin1String("--")) ? QStringLiteral("--") + name : argument.left(2);
@@ -192,7 +192,7 @@ QString composeHelpText() {
   text += QStringLiteral(
       "\n"
       "Other:\n"
-      "  -j, --jobs N          compose N inputs at once (default: one per core)\n"
+      "  -j, --jobs N          use N cores (default and most: all of them)\n"
       "  -h, --help            show this help and exit\n"
       "      --version         show the version and exit\n"
       "\n"

@@ -21,7 +21,7 @@ struct ComposeOptions {
   CaptureSettings settings;
   QStringList inputs;            // in the order given; kStdStream for standard input
   std::optional<QString> output;  // the -o value, when given
-  int jobs = 0;                   // inputs composed at once; 0: one per core
+  int jobs = 0;                   // cores to use; 0: all of them
 };
 
 // What the command line asks for, when it is not a composition.

@@ -162,11 +162,13 @@ void runJob(const ComposeJob& job, const CaptureSettings& settings, int renderTh
 
 int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>& jobs) {
   if (jobs.empty()) return 0;
-  const int cores = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+  const int machine = std::max(1, QThread::idealThreadCount());
+  const int cores = options.jobs > 0 ? options.jobs : machine;
   // Whole inputs in parallel scale better than threads inside one render, so each worker takes
-  // one input at a time; cores left over when there are few inputs go to the renders.
-  const int workers = std::clamp(int(jobs.size()), 1, cores);
-  const int renderThreads = std::max(1, cores / workers);
+  // one input at a time; cores left over when there are few inputs go to the renders. More
+  // workers than the machine has cores only add memory (each holds a screenshot and a canvas).
+  const int workers = std::clamp(int(jobs.size()), 1, std::min(cores, machine));
+  const int renderThreads = std::clamp(cores / workers, 1, machine);
 
   Reporter reporter(jobs.size(), isatty(STDERR_FILENO) == 1);
   std::mutex stdoutMutex;

@@ -91,7 +91,7 @@ class PreviewCanvasView : public QWidget {
                        renderedSettings_ != settings_ || renderedKey_ != image_->cacheKey();
     if (stale) {
       const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
-      rendered_ = ScreenshotCanvas(*image_, settings_).render(canvas_, ratio, threads);
+      rendered_ = ScreenshotCanvas(*image_, settings_).render(canvas_, ratio, threads, &cache_);
       renderedRatio_ = ratio;
       renderedSize_ = canvas_;
       renderedSettings_ = settings_;
@@ -110,6 +110,8 @@ class PreviewCanvasView : public QWidget {
   QPointF dragOrigin_;
   QPoint scrollOrigin_;
 
+  // Layers that outlive a frame while the user drags a slider: each is keyed by what it depends on.
+  CanvasRenderCache cache_;
   QImage rendered_;
   double renderedRatio_ = 0;
   QSizeF renderedSize_;

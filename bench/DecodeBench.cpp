@@ -170,9 +170,8 @@ void BM_DecodeHeic5K_BareLibheif(benchmark::State& state) {
     heif_image_handle* handle = nullptr;
     heif_context_get_primary_image_handle(context, &handle);
     heif_image* image = nullptr;
-    if (!handle ||
-        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
-            heif_error_Ok)
+    if (!handle || heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+                       heif_error_Ok)
       state.SkipWithError("bare decode failed");
     int stride = 0;
     benchmark::DoNotOptimize(image ? heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride) : nullptr);

@@ -2,6 +2,7 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -127,7 +128,7 @@ std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
 
   heif_image* decoded = nullptr;
   if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get())
-          .code != heif_error_Ok ||
+              .code != heif_error_Ok ||
       !decoded)
     return std::nullopt;
 
@@ -140,8 +141,8 @@ std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
     return std::nullopt;
   }
 
-  const bool premultiplied = heif_image_handle_has_alpha_channel(handle.get()) &&
-                             heif_image_handle_is_premultiplied_alpha(handle.get());
+  const bool premultiplied =
+      heif_image_handle_has_alpha_channel(handle.get()) && heif_image_handle_is_premultiplied_alpha(handle.get());
   // The QImage borrows libheif's buffer and releases it when the last copy goes, so the
   // caller's conversion to the final format is the only copy of the pixels.
   QImage image(pixels, width, height, stride,

@@ -1,5 +1,6 @@
 #include "platform/ImageDecoder.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <QBuffer>
@@ -39,6 +40,95 @@ QByteArray qtFormatOf(const QByteArray& bytes) {
   return {};
 }
 
+quint32 littleEndian(const QByteArray& bytes, qsizetype at, int length) {
+  quint32 value = 0;
+  for (int i = length - 1; i >= 0; --i) value = (value << 8) | quint8(bytes[at + i]);
+  return value;
+}
+
+// Qt's JPEG, BMP and GIF readers fill whatever is missing from a cut-off file with grey or
+// black and report success. A file still being written must not pass for a picture, so those
+// three are checked for their end here; the other readers fail on truncation by themselves.
+bool jpegHasEnd(const QByteArray& bytes) {
+  // Walk the marker segments to the first scan, then look for the end-of-image marker after it.
+  // Inside entropy-coded data a 0xFF is always followed by 0x00 or a restart marker, so the
+  // pair FF D9 there can only be the real end.
+  qsizetype at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (quint8(bytes[at]) != 0xff) return false;
+    const quint8 marker = quint8(bytes[at + 1]);
+    if (marker == 0xff) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xda) return bytes.indexOf("\xff\xd9", at + 2) >= 0;
+    if (marker == 0xd9) return false;  // ends before any scan
+    if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    const qsizetype length = (qsizetype(quint8(bytes[at + 2])) << 8) | quint8(bytes[at + 3]);
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
+bool bmpHasAllPixels(const QByteArray& bytes) {
+  if (bytes.size() < 26) return false;
+  const quint32 pixelOffset = littleEndian(bytes, 10, 4);
+  const quint32 headerSize = littleEndian(bytes, 14, 4);
+  qint64 width = 0, height = 0;
+  quint32 bitsPerPixel = 0, compression = 0;
+  if (headerSize == 12) {  // OS/2 core header
+    width = littleEndian(bytes, 18, 2);
+    height = littleEndian(bytes, 20, 2);
+    bitsPerPixel = littleEndian(bytes, 24, 2);
+  } else {
+    if (headerSize < 40 || bytes.size() < 34) return false;
+    width = qint32(littleEndian(bytes, 18, 4));
+    height = std::abs(qint64(qint32(littleEndian(bytes, 22, 4))));  // negative: top-down rows
+    bitsPerPixel = littleEndian(bytes, 28, 2);
+    compression = littleEndian(bytes, 30, 4);
+  }
+  // Run-length and embedded JPEG or PNG data have no fixed size; their readers stop at the end.
+  const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+  if (!uncompressed) return true;
+  if (width <= 0 || height <= 0 || bitsPerPixel == 0 || bitsPerPixel > 64) return false;
+  const qint64 rowBytes = ((width * bitsPerPixel + 31) / 32) * 4;
+  return qint64(pixelOffset) + rowBytes * height <= bytes.size();
+}
+
+// Follows the GIF block structure up to the end of the first frame's data, the one frame shown.
+bool gifHasFirstFrame(const QByteArray& bytes) {
+  if (bytes.size() < 13) return false;
+  const quint8 screenFlags = quint8(bytes[10]);
+  qsizetype at = 13 + ((screenFlags & 0x80) ? 3 * (qsizetype(2) << (screenFlags & 7)) : 0);
+  const auto skipSubBlocks = [&] {
+    while (at < bytes.size()) {
+      const quint8 length = quint8(bytes[at++]);
+      if (length == 0) return true;
+      at += length;
+    }
+    return false;
+  };
+  while (at < bytes.size()) {
+    const quint8 introducer = quint8(bytes[at++]);
+    if (introducer == 0x21) {  // extension: label, then sub-blocks
+      ++at;
+      if (!skipSubBlocks()) return false;
+    } else if (introducer == 0x2c) {  // image descriptor, local colour table, code size, data
+      if (at + 9 > bytes.size()) return false;
+      const quint8 imageFlags = quint8(bytes[at + 8]);
+      at += 9 + ((imageFlags & 0x80) ? 3 * (qsizetype(2) << (imageFlags & 7)) : 0) + 1;
+      return skipSubBlocks();
+    } else {
+      return false;  // trailer or garbage before any frame
+    }
+  }
+  return false;
+}
+
 bool withinSizeLimits(QSize size) {
   return size.width() > 0 && size.height() > 0 && size.width() <= maxDecodedImageSide &&
          size.height() <= maxDecodedImageSide &&
@@ -54,6 +144,9 @@ std::optional<QImage> decodeWithQt(const QByteArray& bytes, const QByteArray& fo
   reader.setAllocationLimit(readerAllocationLimitMb);
   // Reading the header only; a file whose header cannot be read is damaged.
   if (!withinSizeLimits(reader.size())) return std::nullopt;
+  if (format == "jpeg" && !jpegHasEnd(bytes)) return std::nullopt;
+  if (format == "bmp" && !bmpHasAllPixels(bytes)) return std::nullopt;
+  if (format == "gif" && !gifHasFirstFrame(bytes)) return std::nullopt;
   QImage image;
   if (!reader.read(&image) || image.isNull()) return std::nullopt;
   return image;
@@ -103,8 +196,9 @@ QStringList decodableImageExtensions() {
     const char* reader;
     QStringList extensions;
   } byReader[] = {
-      {"png", {"png"}},   {"jpeg", {"jpg", "jpeg", "jpe", "jfif"}}, {"gif", {"gif"}},
-      {"bmp", {"bmp"}},   {"webp", {"webp"}},                       {"tiff", {"tif", "tiff"}},
+      {"png", {"png"}},   {"jpeg", {"jpg", "jpeg", "jpe", "jfif"}},
+      {"gif", {"gif"}},   {"bmp", {"bmp"}},
+      {"webp", {"webp"}}, {"tiff", {"tif", "tiff"}},
   };
   QStringList extensions;
   for (const auto& entry : byReader)

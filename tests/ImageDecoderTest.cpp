@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -51,8 +53,9 @@ QByteArray encodeWithQt(const QImage& image, const char* format, int quality = -
   const int worst = std::max({std::abs(got.red() - expected.red()), std::abs(got.green() - expected.green()),
                               std::abs(got.blue() - expected.blue()), std::abs(got.alpha() - expected.alpha())});
   if (worst <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.name(QColor::HexArgb).toStdString()
-                                       << ", expected " << expected.name(QColor::HexArgb).toStdString();
+  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                       << got.name(QColor::HexArgb).toStdString() << ", expected "
+                                       << expected.name(QColor::HexArgb).toStdString();
 }
 
 // Samples the middle of each quadrant of an upright picture.
@@ -167,12 +170,12 @@ QByteArray solidGif(int width, int height, const std::vector<QColor>& frames) {
 // Inserts an EXIF APP1 segment with one orientation tag right after the JPEG's SOI marker.
 QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
   QByteArray tiff("MM\0*", 4);
-  appendBigEndian32(tiff, 8);            // first IFD offset
-  tiff.append("\x00\x01", 2);            // one entry
-  tiff.append("\x01\x12\x00\x03", 4);    // tag 0x0112 orientation, type SHORT
-  appendBigEndian32(tiff, 1);            // count
+  appendBigEndian32(tiff, 8);          // first IFD offset
+  tiff.append("\x00\x01", 2);          // one entry
+  tiff.append("\x01\x12\x00\x03", 4);  // tag 0x0112 orientation, type SHORT
+  appendBigEndian32(tiff, 1);          // count
   tiff.append(char(orientation >> 8)).append(char(orientation & 0xff)).append("\0\0", 2);
-  appendBigEndian32(tiff, 0);            // no next IFD
+  appendBigEndian32(tiff, 0);  // no next IFD
   const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
   QByteArray segment("\xff\xe1", 2);
   const quint16 length = quint16(payload.size() + 2);
@@ -191,8 +194,8 @@ heif_error appendHeifBytes(heif_context*, const void* data, size_t size, void* u
 
 // Encodes with libheif's own encoders, near-lossless; nothing when this machine has none for
 // the format. The orientation is written as irot/imir boxes.
-std::optional<QByteArray> encodeHeif(const QImage& source, heif_compression_format format,
-                                     heif_orientation orientation, const QByteArray& icc = {},
+std::optional<QByteArray> encodeHeif(const QImage& source, heif_compression_format format, heif_orientation orientation,
+                                     const QByteArray& icc = {},
                                      heif_color_primaries nclxPrimaries = heif_color_primaries_unspecified) {
   if (!heif_have_encoder_for_format(format)) return std::nullopt;
   const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
@@ -202,7 +205,8 @@ std::optional<QByteArray> encodeHeif(const QImage& source, heif_compression_form
   heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), 8);
   int stride = 0;
   uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < rgba.height(); ++y) std::memcpy(plane + y * stride, rgba.constScanLine(y), size_t(rgba.width() * 4));
+  for (int y = 0; y < rgba.height(); ++y)
+    std::memcpy(plane + y * stride, rgba.constScanLine(y), size_t(rgba.width() * 4));
   if (!icc.isEmpty()) heif_image_set_raw_color_profile(image, "prof", icc.constData(), size_t(icc.size()));
   heif_color_profile_nclx* nclx = nullptr;
   if (nclxPrimaries != heif_color_primaries_unspecified) {
@@ -249,6 +253,7 @@ TEST(ImageDecoder, DecodesEachQtFormatFromItsBytes) {
   } cases[] = {
       {"png", [&] { return encodeWithQt(source, "png"); }, 0},
       {"jpeg", [&] { return encodeWithQt(source, "jpeg", 95); }, 12},
+      {"jpeg with bytes after its end", [&] { return encodeWithQt(source, "jpeg", 95) + "trailing"; }, 12},
       {"bmp", [&] { return encodeWithQt(source, "bmp"); }, 0},
       {"tiff", [&] { return encodeWithQt(source, "tiff"); }, 0},
       {"webp lossless", [&] { return encodeWithQt(source, "webp", 100); }, 0},
@@ -354,7 +359,8 @@ TEST(ImageDecoder, TaggedColourSpacesAreConvertedToSrgb) {
       {"jpeg with ICC", encodeWithQt(p3, "jpeg", 98), 4},
       {"heic with ICC", encodeHeif(untagged, heif_compression_HEVC, heif_orientation_normal, icc), 5},
       {"heic with nclx",
-       encodeHeif(untagged, heif_compression_HEVC, heif_orientation_normal, {}, heif_color_primaries_SMPTE_EG_432_1), 5},
+       encodeHeif(untagged, heif_compression_HEVC, heif_orientation_normal, {}, heif_color_primaries_SMPTE_EG_432_1),
+       5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,8 +373,13 @@ TEST(ImageDecoder, TaggedColourSpacesAreConvertedToSrgb) {
 }
 
 TEST(ImageDecoder, DamagedAndForeignBytesGiveNothing) {
-  const QByteArray png = encodeWithQt(quadrants(64, 48), "png");
-  const QByteArray jpeg = encodeWithQt(quadrants(64, 48), "jpeg", 90);
+  // Varied content, so that a cut anywhere falls inside real pixel data.
+  QImage varied(256, 256, QImage::Format_RGB32);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) varied.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
+  const QByteArray png = encodeWithQt(varied, "png");
+  const QByteArray jpeg = encodeWithQt(varied, "jpeg", 90);
+  const QByteArray bmp = encodeWithQt(varied, "bmp");
   const QByteArray gif = solidGif(20, 10, {Qt::red});
   const auto heic = encodeHeif(quadrants(64, 32), heif_compression_HEVC, heif_orientation_normal);
   ASSERT_TRUE(heic);
@@ -389,13 +400,19 @@ TEST(ImageDecoder, DamagedAndForeignBytesGiveNothing) {
       {"png with scrambled data", scrambledPng},
       {"jpeg header only", jpeg.left(200)},
       {"jpeg cut in half", jpeg.left(jpeg.size() / 2)},
+      {"jpeg missing only its end marker", jpeg.left(jpeg.size() - 2)},
+      {"bmp missing its last rows", bmp.left(bmp.size() - 2048)},
+      {"gif cut short", gif.left(gif.size() - 8)},
       {"gif header only", gif.left(13)},
       {"bmp signature and noise", QByteArray("BM") + noise},
       {"tiff signature and noise", QByteArray("II*\0", 4) + noise},
       {"webp signature only", QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16)},
       {"heic cut in half", heic->left(heic->size() / 2)},
       {"heic file-type box only", heic->left(32)},
-      {"foreign ftyp box", QByteArray("\0\0\0\x18" "ftypisom\0\0\0\0isommp41", 24) + noise},
+      {"foreign ftyp box", QByteArray("\0\0\0\x18"
+                                      "ftypisom\0\0\0\0isommp41",
+                                      24) +
+                               noise},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(decodeImage(c.bytes).has_value()) << c.name;

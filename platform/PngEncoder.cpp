@@ -8,9 +8,9 @@
 // Every row is Paeth-filtered and deflated by libdeflate at its fastest level: measured on the
 // export picture, that is both faster and smaller than Qt's writer and than zlib at levels 1–3.
 // libdeflate always marks its last block final, so a band that is followed by another is walked
-// once, block by block, to find where that last block starts and ends; its
-// final bit is cleared and an empty stored block brings the band to a byte boundary, so the next
-// band's bytes follow unchanged.
+// once, block by block, to find where that last block starts and ends; its final bit is cleared
+// and an empty stored block brings the band to a byte boundary, so the next band's bytes follow
+// unchanged.
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -20,9 +20,9 @@
 #endif
 
 #include <algorithm>
-#include <bit>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -149,9 +149,10 @@ bool makeContinuable(std::vector<std::uint8_t>& stream) {
   if (!last) return false;
   stream[last->start / 8] &= std::uint8_t(~(1u << (last->start % 8)));
   stream.resize((last->end + 7) / 8);
-  // The stored block's three header bits are zero, as are the padding bits after the end, so
-  // they need a byte of their own only when fewer than three bits are left in the last byte.
   const unsigned freeBits = unsigned((8 - last->end % 8) % 8);
+  if (freeBits) stream.back() &= std::uint8_t((1u << (8 - freeBits)) - 1);
+  // The stored block's three header bits are zero, as the padding bits after the end now are, so
+  // they need a byte of their own only when fewer than three bits are left in the last byte.
   if (freeBits < 3) stream.push_back(0);
   for (std::uint8_t b : {0x00, 0x00, 0xff, 0xff}) stream.push_back(b);
   return true;

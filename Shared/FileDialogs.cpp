@@ -1,12 +1,22 @@
 #include "Shared/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "platform/ImageDecoder.h"
 
 namespace vantorel {
 namespace {
+
+// Where screenshots usually are: the screenshot tools' folder, else Pictures, else home.
+QString startFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  for (const QString& folder : {pictures + "/Screenshots", pictures}) {
+    if (!pictures.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  }
+  return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
 
 class SystemFileDialogs final : public FileDialogs {
  public:
@@ -19,6 +29,7 @@ class SystemFileDialogs final : public FileDialogs {
     // Case-insensitive matching keeps "Shot.PNG" visible under the filter.
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setNameFilter(QFileDialog::tr("Images (%1)").arg(patterns.join(' ')));
+    dialog.setDirectory(startFolder());
     if (dialog.exec() != QDialog::Accepted) return QStringList{};
     return dialog.selectedFiles();
   }
@@ -29,8 +40,7 @@ class SystemFileDialogs final : public FileDialogs {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QFileDialog::tr("PNG image (*.png)"));
     dialog.setDefaultSuffix("png");
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    dialog.setDirectory(pictures.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation) : pictures);
+    dialog.setDirectory(startFolder());
     dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();

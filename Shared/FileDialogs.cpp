@@ -22,12 +22,11 @@ class SystemFileDialogs final : public FileDialogs {
  public:
   std::optional<QStringList> chooseImageToOpen(QWidget* parent) override {
     QStringList patterns;
-    for (const QString& extension : decodableImageExtensions()) patterns << "*." + extension;
+    // Both cases: cameras and some screenshot tools write "Shot.PNG".
+    for (const QString& extension : decodableImageExtensions()) patterns << "*." + extension << "*." + extension.toUpper();
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // Case-insensitive matching keeps "Shot.PNG" visible under the filter.
-    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setNameFilter(QFileDialog::tr("Images (%1)").arg(patterns.join(' ')));
     dialog.setDirectory(startFolder());
     if (dialog.exec() != QDialog::Accepted) return QStringList{};

@@ -1,0 +1,141 @@
+// Writes one small valid file of every format the decoder accepts into the folder given as the
+// only argument: the fuzzer's starting corpus. Formats this machine cannot encode are skipped.
+#include <cstdio>
+#include <cstring>
+
+#include <libheif/heif.h>
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+QImage sample(QSize size, bool translucent) {
+  QImage image(size, QImage::Format_ARGB32);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      image.setPixelColor(x, y, QColor(x * 255 / size.width(), y * 255 / size.height(), 128,
+                                       translucent ? 64 + x * 191 / size.width() : 255));
+  return image;
+}
+
+QByteArray encodeWithQt(const QImage& image, const char* format, int quality = -1) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, format, quality)) return {};
+  return bytes;
+}
+
+// A JPEG with an EXIF APP1 segment right after SOI that sets the given orientation.
+QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
+  const char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,                      // header, IFD at 8
+                       0, 1,                                              // one entry
+                       0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, char(orientation), 0, 0,  // Orientation
+                       0, 0, 0, 0};                                       // no next IFD
+  QByteArray app1("Exif\0\0", 6);
+  app1.append(tiff, sizeof tiff);
+  const int length = int(app1.size()) + 2;
+  QByteArray segment("\xff\xe1", 2);
+  segment.append(char(length >> 8)).append(char(length & 0xff)).append(app1);
+  return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+heif_error appendBytes(heif_context*, const void* data, size_t size, void* userdata) {
+  static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+QByteArray encodeHeif(const QImage& source, heif_compression_format format) {
+  if (!heif_have_encoder_for_format(format)) return {};
+  const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
+  heif_context* context = heif_context_alloc();
+  heif_image* image = nullptr;
+  heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image);
+  heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), 8);
+  int stride = 0;
+  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < rgba.height(); ++y)
+    std::memcpy(plane + y * stride, rgba.constScanLine(y), size_t(rgba.width() * 4));
+  heif_encoder* encoder = nullptr;
+  heif_context_get_encoder_for_format(context, format, &encoder);
+  heif_encoder_set_lossy_quality(encoder, 60);
+  const heif_error encoded = heif_context_encode_image(context, image, encoder, nullptr, nullptr);
+  heif_encoder_release(encoder);
+  heif_image_release(image);
+  QByteArray bytes;
+  heif_writer writer{1, appendBytes};
+  if (encoded.code == heif_error_Ok) heif_context_write(context, &writer, &bytes);
+  heif_context_free(context);
+  return bytes;
+}
+
+// Qt writes no GIF, so this one is spelled out: 2 × 2 pixels, a four-colour palette.
+QByteArray smallGif() {
+  static const unsigned char gif[] = {
+      'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x81, 0, 0,              // screen, 4-entry palette
+      0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0xff, 0xff, 0xff,              // palette
+      0x21, 0xf9, 4, 1, 0, 0, 3, 0,                                      // transparency: index 3
+      0x2c, 0, 0, 0, 0, 2, 0, 2, 0, 0,                                   // image descriptor
+      2, 3, 0x44, 0x34, 0x05, 0,                                         // LZW data
+      0x3b};
+  return QByteArray(reinterpret_cast<const char*>(gif), sizeof gif);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  if (!folder.mkpath(".")) return 1;
+
+  const QImage opaque = sample({16, 12}, false);
+  const QImage translucent = sample({12, 16}, true);
+  QImage p3 = opaque;
+  p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+  QImage indexed = opaque.convertToFormat(QImage::Format_Indexed8);
+  QImage gray16 = opaque.convertToFormat(QImage::Format_Grayscale16);
+
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } seeds[] = {
+      {"opaque.png", encodeWithQt(opaque, "png")},
+      {"translucent.png", encodeWithQt(translucent, "png")},
+      {"indexed.png", encodeWithQt(indexed, "png")},
+      {"gray16.png", encodeWithQt(gray16, "png")},
+      {"p3.png", encodeWithQt(p3, "png")},
+      {"opaque.jpg", encodeWithQt(opaque, "jpeg", 80)},
+      {"p3.jpg", encodeWithQt(p3, "jpeg", 80)},
+      {"rotated.jpg", withExifOrientation(encodeWithQt(opaque, "jpeg", 80), 6)},
+      {"small.gif", smallGif()},
+      {"opaque.bmp", encodeWithQt(opaque, "bmp")},
+      {"lossless.webp", encodeWithQt(translucent, "webp", 100)},
+      {"lossy.webp", encodeWithQt(opaque, "webp", 50)},
+      {"opaque.tiff", encodeWithQt(opaque, "tiff")},
+      {"translucent.tiff", encodeWithQt(translucent, "tiff")},
+      {"opaque.heic", encodeHeif(opaque, heif_compression_HEVC)},
+      {"opaque.avif", encodeHeif(opaque, heif_compression_AV1)},
+  };
+  int written = 0;
+  for (const auto& seed : seeds) {
+    if (seed.bytes.isEmpty()) {
+      std::fprintf(stderr, "skipped %s: no encoder here\n", seed.name);
+      continue;
+    }
+    QFile file(folder.filePath(QString::fromLatin1(seed.name)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(seed.bytes) != seed.bytes.size()) return 1;
+    ++written;
+  }
+  std::printf("%d seed files\n", written);
+  return 0;
+}

@@ -1,5 +1,6 @@
 #include "platform/ImageDecoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,9 +100,18 @@ bool bmpHasAllPixels(const QByteArray& bytes) {
   return qint64(pixelOffset) + rowBytes * height <= bytes.size();
 }
 
-// Follows the GIF block structure up to the end of the first frame's data, the one frame shown.
-bool gifHasFirstFrame(const QByteArray& bytes) {
+bool withinSizeLimits(QSize size) {
+  return size.width() > 0 && size.height() > 0 && size.width() <= maxDecodedImageSide &&
+         size.height() <= maxDecodedImageSide &&
+         qint64(size.width()) * size.height() <= qint64(maxDecodedImageSide) * maxDecodedImageSide;
+}
+
+// Follows the GIF block structure to the end of the first frame's data, the one frame shown.
+// Qt's reader reports the first frame's size but allocates the whole logical screen, grown to
+// hold the frame, so both are checked here before it runs.
+bool gifFirstFrameFits(const QByteArray& bytes) {
   if (bytes.size() < 13) return false;
+  const QSize screen(int(littleEndian(bytes, 6, 2)), int(littleEndian(bytes, 8, 2)));
   const quint8 screenFlags = quint8(bytes[10]);
   qsizetype at = 13 + ((screenFlags & 0x80) ? 3 * (qsizetype(2) << (screenFlags & 7)) : 0);
   const auto skipSubBlocks = [&] {
@@ -119,6 +129,9 @@ bool gifHasFirstFrame(const QByteArray& bytes) {
       if (!skipSubBlocks()) return false;
     } else if (introducer == 0x2c) {  // image descriptor, local colour table, code size, data
       if (at + 9 > bytes.size()) return false;
+      const int right = int(littleEndian(bytes, at, 2) + littleEndian(bytes, at + 4, 2));
+      const int bottom = int(littleEndian(bytes, at + 2, 2) + littleEndian(bytes, at + 6, 2));
+      if (!withinSizeLimits(QSize(std::max(right, screen.width()), std::max(bottom, screen.height())))) return false;
       const quint8 imageFlags = quint8(bytes[at + 8]);
       at += 9 + ((imageFlags & 0x80) ? 3 * (qsizetype(2) << (imageFlags & 7)) : 0) + 1;
       return skipSubBlocks();
@@ -127,12 +140,6 @@ bool gifHasFirstFrame(const QByteArray& bytes) {
     }
   }
   return false;
-}
-
-bool withinSizeLimits(QSize size) {
-  return size.width() > 0 && size.height() > 0 && size.width() <= maxDecodedImageSide &&
-         size.height() <= maxDecodedImageSide &&
-         qint64(size.width()) * size.height() <= qint64(maxDecodedImageSide) * maxDecodedImageSide;
 }
 
 std::optional<QImage> decodeWithQt(const QByteArray& bytes, const QByteArray& format) {
@@ -146,9 +153,10 @@ std::optional<QImage> decodeWithQt(const QByteArray& bytes, const QByteArray& fo
   if (!withinSizeLimits(reader.size())) return std::nullopt;
   if (format == "jpeg" && !jpegHasEnd(bytes)) return std::nullopt;
   if (format == "bmp" && !bmpHasAllPixels(bytes)) return std::nullopt;
-  if (format == "gif" && !gifHasFirstFrame(bytes)) return std::nullopt;
+  if (format == "gif" && !gifFirstFrameFits(bytes)) return std::nullopt;
   QImage image;
-  if (!reader.read(&image) || image.isNull()) return std::nullopt;
+  // The header's size is a reader's claim, not a promise: check what actually came out.
+  if (!reader.read(&image) || !withinSizeLimits(image.size())) return std::nullopt;
   return image;
 }
 

@@ -441,10 +441,19 @@ TEST(ImageDecoder, HeadersClaimingTooManyPixelsAreRefused) {
     heic->replace(at + 8, 8, size);
   }
 
+  // Qt's GIF reader reports the frame's size but allocates the logical screen's.
+  QByteArray wideGifScreen = solidGif(1, 1, {Qt::red});
+  wideGifScreen.replace(6, 2, QByteArray("\x20\x4e", 2));  // 20000 pixels wide
+  QByteArray wideGifFrame = solidGif(1, 1, {Qt::red});
+  const qsizetype frameLeft = 13 + 3 * 128 + 8 + 1;  // header, colour table, graphic control, introducer
+  wideGifFrame.replace(frameLeft, 2, QByteArray("\xff\xff", 2));
+
   const struct {
     const char* name;
     QByteArray bytes;
   } cases[] = {
+      {"gif screen 20000 wide", wideGifScreen},
+      {"gif frame placed beyond the limit", wideGifFrame},
       {"png 100000 x 100000", blankPng(100000, 100000, false)},
       {"png one pixel too wide", blankPng(maxDecodedImageSide + 1, 1, false)},
       {"png one pixel too tall", blankPng(1, maxDecodedImageSide + 1, false)},

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 #include "Shared/PreviewGeometry.h"
 #include "Shared/composition/ScreenshotCanvas.h"
@@ -51,7 +52,10 @@ class PreviewCanvasView : public QWidget {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (image_) {
       const double ratio = devicePixelRatioF();
-      painter.drawImage(canvasRect().topLeft(), renderedCanvas(ratio));
+      // On whole device pixels the frame is a plain copy: no resampling, no blur.
+      const QPointF origin = canvasRect().topLeft();
+      painter.drawImage(QPointF(std::round(origin.x() * ratio) / ratio, std::round(origin.y() * ratio) / ratio),
+                        renderedCanvas(ratio));
     } else {
       painter.translate(canvasRect().topLeft());
       WelcomeCanvas{settings_}.paint(painter, canvas_, buttonSize_);

@@ -223,8 +223,8 @@ TEST_F(WindowFaultTest, DamagedFilesLeaveTheEarlierScreenshotLoaded) {
   }
 }
 
-TEST_F(WindowFaultTest, HeaderBombIsRefusedWithoutAllocatingItsPixels) {
-  // Qt's reader reports the size from the header alone; the decoder must stop there.
+TEST(HeaderBomb, IsRefusedThoughItsHeaderIsWellFormed) {
+  // The header is sound (Qt's reader reports its size), so the refusal is the size limit's.
   QByteArray bomb = pngBomb();
   QBuffer buffer(&bomb);
   ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));

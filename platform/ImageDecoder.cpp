@@ -86,16 +86,21 @@ bool bmpHasAllPixels(const QByteArray& bytes) {
     height = littleEndian(bytes, 20, 2);
     bitsPerPixel = littleEndian(bytes, 24, 2);
   } else {
-    if (headerSize < 40 || bytes.size() < 34) return false;
+    // The Windows and OS/2 info headers; any other size is not a bitmap a writer made.
+    const bool knownHeader = headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
+                             headerSize == 108 || headerSize == 124;
+    if (!knownHeader || bytes.size() < 34) return false;
     width = qint32(littleEndian(bytes, 18, 4));
     height = std::abs(qint64(qint32(littleEndian(bytes, 22, 4))));  // negative: top-down rows
     bitsPerPixel = littleEndian(bytes, 28, 2);
     compression = littleEndian(bytes, 30, 4);
   }
+  if (width <= 0 || height <= 0 || pixelOffset < 14 + headerSize || pixelOffset > quint64(bytes.size())) return false;
+  if (compression > 6) return false;
   // Run-length and embedded JPEG or PNG data have no fixed size; their readers stop at the end.
   const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
   if (!uncompressed) return true;
-  if (width <= 0 || height <= 0 || bitsPerPixel == 0 || bitsPerPixel > 64) return false;
+  if (bitsPerPixel == 0 || bitsPerPixel > 64) return false;
   const qint64 rowBytes = ((width * bitsPerPixel + 31) / 32) * 4;
   return qint64(pixelOffset) + rowBytes * height <= bytes.size();
 }

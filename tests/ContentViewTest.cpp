@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "Shared/ContentView.h"
 #include "Shared/PreviewArea.h"
@@ -16,6 +17,7 @@
 #include "platform/widgets/StepSlider.h"
 #include "platform/widgets/StyledButton.h"
 #include "platform/widgets/ToggleSwitch.h"
+#include "tests/TemporaryHome.h"
 
 namespace vantorel {
 namespace {
@@ -269,6 +271,46 @@ TEST_F(ContentViewTest, AutoImportSwitchShowsTheWatchersRealState) {
   watcher.start();
   EXPECT_TRUE(window->panel().autoImport->isChecked());
   watcher.stop();
+}
+
+TEST(ContentViewWatcher, PublishedScreenshotsReplaceTheLoadedOneAndKeepSettings) {
+  TemporaryHome home;
+  auto owned = std::make_unique<ScriptedDialogs>();
+  QTemporaryDir dir;
+  QImage first(200, 100, QImage::Format_ARGB32);
+  first.fill(Qt::red);
+  ASSERT_TRUE(first.save(dir.filePath("first.png")));
+  owned->openAnswer = QStringList{dir.filePath("first.png")};
+  ContentView window(std::move(owned));
+  window.toolbarImport()->trigger();
+  window.panel().titleBar->click();
+  const auto settings = window.state().settings;
+
+  window.panel().autoImport->click();
+  auto& watcher = window.screenshotWatcher();
+  watcher.findChild<QTimer*>()->stop();  // the test ticks by hand
+  QImage shot(300, 150, QImage::Format_ARGB32);
+  shot.fill(Qt::blue);
+  ASSERT_TRUE(shot.save(home.desktop() + "/Screenshot 2026-12-18 at 10.00.00.png"));
+  watcher.scan();
+  EXPECT_EQ(window.state().sourceImage->size(), QSize(200, 100));  // not inside the tick
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.state().sourceImage);
+  EXPECT_EQ(window.state().sourceImage->size(), QSize(300, 150));
+  EXPECT_EQ(window.state().settings, settings);
+  EXPECT_EQ(window.panel().importButton->text(), "Replace Screenshot");
+
+  // Removing while auto-import runs keeps the watcher running; the next screenshot loads again.
+  window.panel().removeButton->click();
+  EXPECT_TRUE(watcher.isRunning());
+  EXPECT_FALSE(window.state().sourceImage);
+  ASSERT_TRUE(shot.scaled(120, 60).save(home.desktop() + "/Screenshot 2026-12-18 at 10.00.05.png"));
+  watcher.scan();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.state().sourceImage);
+  EXPECT_EQ(window.state().sourceImage->size(), QSize(120, 60));
+  watcher.stop();
+  EXPECT_TRUE(window.state().sourceImage);  // stopping never clears a loaded screenshot
 }
 
 }  // namespace

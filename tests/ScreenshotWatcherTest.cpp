@@ -16,36 +16,10 @@
 #include <QTimer>
 
 #include "Shared/watcher/ScreenshotWatcher.h"
+#include "tests/TemporaryHome.h"
 
 namespace vantorel {
 namespace {
-
-// Points HOME and XDG_CONFIG_HOME at a fresh folder for the life of the object. The Desktop is
-// deliberately not called "Desktop", so the lookup must follow user-dirs.dirs.
-class TemporaryHome {
- public:
-  TemporaryHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
-    qputenv("HOME", dir_.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/.config").toUtf8());
-    QDir(dir_.path()).mkpath(".config");
-    QDir(dir_.path()).mkpath("Schreibtisch");
-    QFile dirs(dir_.path() + "/.config/user-dirs.dirs");
-    if (dirs.open(QIODevice::WriteOnly))
-      dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
-  }
-  ~TemporaryHome() {
-    qputenv("HOME", oldHome_);
-    qputenv("XDG_CONFIG_HOME", oldConfig_);
-  }
-  QString desktop() const { return dir_.path() + "/Schreibtisch"; }
-  QString picturesScreenshots() const { return dir_.path() + "/Bilder/Screenshots"; }
-  QString path(const QString& relative) const { return dir_.path() + "/" + relative; }
-
- private:
-  QTemporaryDir dir_;
-  QByteArray oldHome_;
-  QByteArray oldConfig_;
-};
 
 const QDateTime kBase = QDateTime::fromSecsSinceEpoch(1'700'000'000);
 

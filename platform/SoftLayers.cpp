@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -98,50 +99,68 @@ bool isIntegralTranslation(const QTransform& m, QPoint& shift) {
 }
 
 // For each row of [top, top + rows), the whole pixels [x0, x1) inside a convex polygon, a pixel and
-// a half in from its outline so that antialiased edges painted later never leave a gap. Each edge
-// visits only the rows it crosses.
+// a half in from its outline in every direction (so near a slanted or level edge too), so that
+// antialiased edges painted later never leave a gap. Each edge visits only the rows it crosses.
 std::vector<std::pair<int, int>> coveredSpans(const QPolygonF& convex, int top, int rows) {
-  std::vector<std::pair<double, double>> extent(size_t(std::max(0, rows)), {1e300, -1e300});
+  constexpr int reach = 2;  // rows above and below whose extent must hold as well
+  const int first = top - reach, count = std::max(0, rows) + 2 * reach;
+  std::vector<std::pair<double, double>> extent(size_t(count), {1e300, -1e300});
   for (qsizetype i = 0; convex.size() >= 3 && i < convex.size(); ++i) {
     const QPointF a = convex[i], b = convex[(i + 1) % convex.size()];
     if (a.y() == b.y()) continue;
     const double ylo = std::min(a.y(), b.y()), yhi = std::max(a.y(), b.y());
-    const int r0 = std::max(0, int(std::ceil(ylo - 0.5)) - top);
-    const int r1 = std::min(rows - 1, int(std::floor(yhi - 0.5)) - top);
+    const int r0 = std::max(0, int(std::ceil(ylo - 0.5)) - first);
+    const int r1 = std::min(count - 1, int(std::floor(yhi - 0.5)) - first);
     for (int r = r0; r <= r1; ++r) {
-      const double yc = top + r + 0.5;
+      const double yc = first + r + 0.5;
       const double x = a.x() + (yc - a.y()) / (b.y() - a.y()) * (b.x() - a.x());
       auto& e = extent[size_t(r)];
       e.first = std::min(e.first, x);
       e.second = std::max(e.second, x);
     }
   }
-  std::vector<std::pair<int, int>> spans(extent.size(), {0, 0});
-  for (size_t r = 0; r < extent.size(); ++r) {
-    if (!(extent[r].second - extent[r].first > 4)) continue;
-    spans[r] = {int(std::ceil(extent[r].first + 1.5)), int(std::floor(extent[r].second - 1.5))};
+  std::vector<std::pair<int, int>> spans(size_t(std::max(0, rows)), {0, 0});
+  for (size_t r = 0; r < spans.size(); ++r) {
+    double lo = -1e300, hi = 1e300;
+    for (size_t k = r; k <= r + 2 * reach; ++k) {
+      lo = std::max(lo, extent[k].first);
+      hi = std::min(hi, extent[k].second);
+    }
+    if (!(hi - lo > 4)) continue;
+    spans[r] = {int(std::ceil(lo + 1.5)), int(std::floor(hi - 1.5))};
   }
   return spans;
 }
 
-// x × a / 255 per channel of a packed pixel, rounded.
-inline quint32 byteMul(quint32 x, quint32 a) {
-  quint32 t = (x & 0xff00ffu) * a;
-  t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-  x = ((x >> 8) & 0xff00ffu) * a;
-  x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-  return x | t;
-}
-
-// A premultiplied colour scaled by coverage, blended source-over onto one row.
-void blendRow(QRgb* dst, const float* coverage, int n, const QColor& color) {
-  const quint32 src = qPremultiply(color.rgba());
-  for (int i = 0; i < n; ++i) {
-    const quint32 c = quint32(std::clamp(coverage[i], 0.0f, 1.0f) * 255.0f + 0.5f);
-    if (c == 0) continue;
-    const quint32 s = byteMul(src, c);
-    dst[i] = s + byteMul(dst[i], 255 - qAlpha(s));
+// The part of rect outside a convex polygon, as bands of rows: within a band only what lies inside
+// the polygon on every row of it is left out, so the region over-covers by at most the polygon's
+// slant across one band, and stays a few hundred rectangles.
+QRegion visibleRegion(const QRect& rect, const QPolygonF& convex) {
+  constexpr int bandRows = 8;
+  const auto spans = coveredSpans(convex, rect.top(), rect.height());
+  std::vector<QRect> rects;
+  rects.reserve(size_t(rect.height() / bandRows + 2) * 2);
+  const int left = rect.left(), right = rect.right() + 1;
+  for (int y0 = 0; y0 < rect.height(); y0 += bandRows) {
+    const int y1 = std::min(rect.height(), y0 + bandRows);
+    int skip0 = left, skip1 = right;
+    for (int y = y0; y < y1 && skip0 < skip1; ++y) {
+      const auto [s0, s1] = spans[size_t(y)];
+      if (s1 <= s0) skip0 = skip1;
+      skip0 = std::max(skip0, s0);
+      skip1 = std::min(skip1, s1);
+    }
+    const int top = rect.top() + y0, h = y1 - y0;
+    if (skip1 - skip0 < 16) {
+      rects.emplace_back(left, top, right - left, h);
+      continue;
+    }
+    if (skip0 > left) rects.emplace_back(left, top, skip0 - left, h);
+    if (right > skip1) rects.emplace_back(skip1, top, right - skip1, h);
   }
+  QRegion region;
+  region.setRects(rects.data(), int(rects.size()));
+  return region;
 }
 
 // Packed per-channel blend of two ARGB pixels, weights out of 256.
@@ -365,12 +384,34 @@ double SoftShape::coverageAt(int x, int y) const {
   return std::clamp(c, 0.0f, 1.0f);
 }
 
+QImage SoftShape::tinted(const QColor& color) const {
+  QImage tile(lowWidth_, lowHeight_, QImage::Format_ARGB32_Premultiplied);
+  if (tile.isNull()) return tile;
+  const QRgb c = qPremultiply(color.rgba());
+  const float channel[4] = {float(qAlpha(c)), float(qRed(c)), float(qGreen(c)), float(qBlue(c))};
+  for (int y = 0; y < lowHeight_; ++y) {
+    const float* coverage = &coverage_[size_t(y) * size_t(lowWidth_)];
+    QRgb* row = reinterpret_cast<QRgb*>(tile.scanLine(y));
+    for (int x = 0; x < lowWidth_; ++x) {
+      const float k = std::clamp(coverage[x], 0.0f, 1.0f);
+      row[x] = qRgba(int(channel[1] * k + 0.5f), int(channel[2] * k + 0.5f), int(channel[3] * k + 0.5f),
+                     int(channel[0] * k + 0.5f));
+    }
+  }
+  return tile;
+}
+
 void SoftShape::draw(QPainter& painter, const QColor& color, const QPolygonF& covered) const {
   if (isEmpty() || color.alpha() == 0) return;
   if (!sharp_.isEmpty()) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(sharp_, color);
+    // Painters cache a converted form inside a path's shared data without a lock; a layer drawn
+    // by several painters at once hands each its own copy.
+    QPainterPath own;
+    own.setFillRule(sharp_.fillRule());
+    own.addPath(sharp_);
+    painter.fillPath(own, color);
     painter.restore();
     return;
   }
@@ -381,48 +422,24 @@ void SoftShape::draw(QPainter& painter, const QColor& color, const QPolygonF& co
   const QRect target = aligned ? deviceRect_.translated(shift) & paintedDeviceRect(painter) : QRect();
   if (aligned && target.isEmpty()) return;
 
-  std::vector<float> coverage;
-  QPaintDevice* device = painter.device();
-  const bool direct = aligned && device && device->devType() == QInternal::Image &&
-                      static_cast<QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied &&
-                      !painter.hasClipping() && painter.opacity() >= 1.0 &&
-                      painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-  if (direct) {
-    // Fast path: blend straight into the image, row by row, without an intermediate layer.
-    QImage& image = *static_cast<QImage*>(device);
-    coverage.resize(size_t(target.width()));
-    const int left = target.left(), right = target.right() + 1;
-    RowScratch scratch{left - shift.x(), right - shift.x()};
-    auto span = [&](int y, int x0, int x1) {
-      if (x1 <= x0) return;
-      blendRow(reinterpret_cast<QRgb*>(image.scanLine(y)) + x0, coverage.data() + (x0 - left), x1 - x0, color);
-    };
-    const auto skips = coveredSpans(covered, target.top(), target.height());
-    for (int y = target.top(); y <= target.bottom(); ++y) {
-      fillRow(y - shift.y(), scratch, coverage.data());
-      const auto [skip0, skip1] = skips[size_t(y - target.top())];
-      if (skip1 > skip0) {
-        span(y, left, std::clamp(skip0, left, right));
-        span(y, std::clamp(skip1, left, right), right);
-      } else {
-        span(y, left, right);
-      }
-    }
-    return;
-  }
-  const QRect source = aligned ? target.translated(-shift) : deviceRect_;
-  QImage tile(source.size(), QImage::Format_ARGB32_Premultiplied);
-  tile.fill(Qt::transparent);
-  coverage.resize(size_t(source.width()));
-  RowScratch scratch{source.left(), source.right() + 1};
-  for (int y = 0; y < source.height(); ++y) {
-    fillRow(source.top() + y, scratch, coverage.data());
-    blendRow(reinterpret_cast<QRgb*>(tile.scanLine(y)), coverage.data(), source.width(), color);
-  }
+  // The reduced grid, tinted, is drawn by Qt's bilinear scaled draw (whose sampling at pixel
+  // centres with repeated edges is the scale-up the layer was built for). Only the layer's own
+  // pixels are touched, and of those only what the covering shape leaves visible.
   painter.save();
+  const QTransform hidpi = hidpiInverse(painter);
+  painter.setWorldTransform(hidpi);  // device pixels from here on
+  const Qt::ClipOperation op = painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip;
+  if (aligned) {
+    if (covered.size() >= 3) {
+      painter.setClipRegion(visibleRegion(target, covered), op);
+    } else {
+      painter.setClipRect(target, op);
+    }
+  }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.setWorldTransform(move * hidpiInverse(painter));
-  painter.drawImage(source.topLeft(), tile);
+  painter.setWorldTransform(QTransform::fromScale(factor_, factor_) *
+                            QTransform::fromTranslate(lowOrigin_.x(), lowOrigin_.y()) * move * hidpi);
+  painter.drawImage(QPointF(0, 0), tinted(color));
   painter.restore();
 }
 

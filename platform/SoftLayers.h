@@ -59,6 +59,7 @@ class SoftShape {
     std::vector<float> upper, lower;
   };
   void horizontalRow(int j, int x0, int x1, float* out) const;
+  [[nodiscard]] QImage tinted(const QColor& color) const;  // the reduced grid in color
   void fillRow(int y, RowScratch& scratch, float* out) const;
 
   QTransform toDevice_;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AreaScale.h"
 #include "platform/Color.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/SoftLayers.h"
@@ -107,7 +108,7 @@ struct CanvasRenderCache::Screenshot {
   qint64 sourceKey = 0;
   QImage source;               // premultiplied copy of the screenshot
   std::vector<QImage> halves;  // successive halvings, for large downscales
-  QImage scaled;               // the last exact-size copy
+  std::vector<QImage> padded;  // the source ([0]) and its halvings, with a border of repeated pixels
 };
 
 CanvasRenderCache::CanvasRenderCache() : backdrop_(new Backdrop), screenshot_(new Screenshot) {}
@@ -127,10 +128,21 @@ QImage premultiplied(const QImage& image) {
   return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-// The screenshot at exactly target pixels. Large reductions go through successive halvings
-// first (each an exact 2 × 2 average), so the final area-averaging step never looks at more
-// than two source pixels per output pixel in each direction: smooth, no aliasing.
-QImage scaledScreenshot(const QImage& image, QSize target, CanvasRenderCache::Screenshot* cache) {
+// Border of repeated pixels around the drawn screenshot. The clip's antialiased edge and the
+// bilinear taps behind it must find the screenshot's own edge pixels, and the image's own edge
+// must lie clear of the clip: a level drawn at up to half size needs six of its pixels for that.
+constexpr int screenshotPad = 6;
+
+// The screenshot ready to draw at target pixels, inside a border of screenshotPad; the caller
+// scales it by the ratio of target to its inner size. Large reductions go through successive
+// halvings first (each an exact 2 × 2 average) to the level within 2× of the target.
+//
+// Without a cache (the export) that level is then averaged down to exactly target pixels: the
+// best filter, paid once. With a cache (the preview, whose size changes with every frame of a
+// padding drag) the level itself is returned and drawn with the bilinear filter of the final
+// draw: at under 2× a bilinear reduction still sees every source pixel, so it stays free of
+// aliasing, and no frame pays for a full-size scale.
+QImage scaledScreenshot(const QImage& image, QSize target, int threads, CanvasRenderCache::Screenshot* cache) {
   if (target.isEmpty() || image.isNull()) return {};
   CanvasRenderCache::Screenshot local;
   CanvasRenderCache::Screenshot& c = cache ? *cache : local;
@@ -139,19 +151,19 @@ QImage scaledScreenshot(const QImage& image, QSize target, CanvasRenderCache::Sc
     c.sourceKey = image.cacheKey();
     c.source = premultiplied(image);
   }
-  if (c.source.width() <= target.width() && c.source.height() <= target.height()) return c.source;
-  if (!c.scaled.isNull() && c.scaled.size() == target) return c.scaled;
   const QImage* level = &c.source;
   size_t depth = 0;
   while (level->width() >= 2 * target.width() && level->height() >= 2 * target.height()) {
-    if (depth == c.halves.size()) {
-      c.halves.push_back(level->scaled(level->width() / 2, level->height() / 2, Qt::IgnoreAspectRatio,
-                                       Qt::SmoothTransformation));
-    }
+    if (depth == c.halves.size()) c.halves.push_back(halvedImage(*level));
     level = &c.halves[depth++];
   }
-  c.scaled = level->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return c.scaled;
+  if (cache) {
+    if (c.padded.size() <= depth) c.padded.resize(depth + 1);
+    if (c.padded[depth].isNull()) c.padded[depth] = padded(*level, screenshotPad);
+    return c.padded[depth];
+  }
+  if (level->width() <= target.width() || level->height() <= target.height()) return padded(*level, screenshotPad);
+  return areaScaled(*level, target, screenshotPad, threads);
 }
 
 // Background and blooms on the reduced grid; the grid's last row and column reach past the
@@ -242,7 +254,7 @@ void fillBackdrops(Frame& f, CanvasRenderCache::Backdrop* cache) {
 }
 
 Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, double scale, QSize pixels,
-                   CanvasRenderCache::Screenshot* shotCache) {
+                   int threads, CanvasRenderCache::Screenshot* shotCache) {
   Frame f;
   f.pixels = pixels;
   f.scale = scale;
@@ -269,7 +281,7 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   if (!f.plateDevice.isEmpty()) f.shadowCovered = f.plateDevice.toFillPolygon();
 
   const QSize shotPixels(int(std::lround(L.screenshot.width() * scale)), int(std::lround(L.screenshot.height() * scale)));
-  f.screenshot = scaledScreenshot(image, shotPixels, shotCache);
+  f.screenshot = scaledScreenshot(image, shotPixels, threads, shotCache);
   f.screenshotClip = continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius));
 
   QPainterPath outside;
@@ -278,6 +290,15 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   outside.addPath(continuousRoundedRect(L.canvas, canvasCornerRadius));
   f.outsideCanvas = outside;
   return f;
+}
+
+// A path with its own private data. QPainter caches a converted form inside a path's shared data
+// without a lock, so bands painting in parallel must never share one.
+QPainterPath ownCopy(const QPainterPath& path) {
+  QPainterPath copy;
+  copy.setFillRule(path.fillRule());
+  copy.addPath(path);
+  return copy;
 }
 
 // Paints device rows [y0, y1) of out: the whole scene, clipped by the band's own bounds.
@@ -321,7 +342,7 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
     QBrush brush(material);
     brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y() - y0));
     p.setWorldTransform(deviceWorld);
-    p.fillPath(deviceShift.map(f.plateDevice), brush);
+    p.fillPath(ownCopy(deviceShift.map(f.plateDevice)), brush);
   }
 
   p.setWorldTransform(f.tilt * bandShift);
@@ -336,19 +357,22 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
     }
   }
   if (!f.screenshot.isNull() && !L.screenshot.isEmpty()) {
-    QBrush brush(f.screenshot);
-    brush.setTransform(QTransform::fromScale(L.screenshot.width() / f.screenshot.width(),
-                                             L.screenshot.height() / f.screenshot.height()) *
-                       QTransform::fromTranslate(L.screenshot.left(), L.screenshot.top()));
-    p.fillPath(f.screenshotClip, brush);
+    // A plain image draw, not a textured fill: Qt's fast bilinear paths skip tiled textures.
+    const double sx = L.screenshot.width() / (f.screenshot.width() - 2 * screenshotPad);
+    const double sy = L.screenshot.height() / (f.screenshot.height() - 2 * screenshotPad);
+    p.setClipPath(ownCopy(f.screenshotClip));
+    p.drawImage(QRectF(L.screenshot.left() - screenshotPad * sx, L.screenshot.top() - screenshotPad * sy,
+                       f.screenshot.width() * sx, f.screenshot.height() * sy),
+                f.screenshot);
+    p.setClipping(false);
   }
   if (s.showBorder) {
-    p.strokePath(f.plate, QPen(Color::white().withOpacity(borderOpacity).toQColor(), 1));
+    p.strokePath(ownCopy(f.plate), QPen(Color::white().withOpacity(borderOpacity).toQColor(), 1));
   }
 
   p.setWorldTransform(bandShift);
   p.setCompositionMode(QPainter::CompositionMode_Clear);
-  p.fillPath(f.outsideCanvas, Qt::black);
+  p.fillPath(ownCopy(f.outsideCanvas), Qt::black);
 }
 
 }  // namespace
@@ -370,7 +394,7 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
   if (out.isNull()) return {};
 
-  Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr);
+  Frame f = prepareFrame(image_, settings_, size, scale, pixels, std::clamp(threads, 1, 64), cache ? cache->screenshot_ : nullptr);
   fillBackdrops(f, cache ? cache->backdrop_ : nullptr);
 
   const int bands = std::clamp(threads, 1, 64) == 1 ? 1 : std::clamp(threads, 1, 64) * 3;

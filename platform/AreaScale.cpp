@@ -1,0 +1,245 @@
+#include "platform/AreaScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace vantorel {
+namespace {
+
+// Weights in 1/4096: fine enough that rounding them moves no output by more than a fraction of
+// a level, coarse enough that a 4096-weighted sum of bytes fits 32 bits with room to spare.
+constexpr int weightBits = 12;
+constexpr int weightOne = 1 << weightBits;
+
+// For each output index, the source indices [first, first + count) it covers and their weights
+// (which sum to exactly weightOne).
+struct Taps {
+  int maxCount = 0;
+  std::vector<int> first, count;
+  std::vector<quint32> weights;  // maxCount per output index
+};
+
+Taps areaTaps(int source, int target) {
+  Taps t;
+  const double step = double(source) / target;
+  t.maxCount = int(std::ceil(step)) + 1;
+  t.first.resize(size_t(target));
+  t.count.resize(size_t(target));
+  t.weights.assign(size_t(target) * size_t(t.maxCount), 0);
+  for (int o = 0; o < target; ++o) {
+    const double lo = o * step, hi = std::min(double(source), (o + 1) * step);
+    const int i0 = std::clamp(int(std::floor(lo)), 0, source - 1);
+    const int i1 = std::clamp(int(std::ceil(hi)), i0 + 1, source);
+    // Cumulative rounding keeps the sum exact, so flat areas stay exactly flat.
+    int given = 0;
+    double covered = 0;
+    const int n = std::min(i1 - i0, t.maxCount);
+    for (int k = 0; k < n; ++k) {
+      const int i = i0 + k;
+      covered += std::max(0.0, std::min(hi, i + 1.0) - std::max(lo, double(i)));
+      const int upTo = k == n - 1 ? weightOne : int(std::lround(covered / (hi - lo) * weightOne));
+      t.weights[size_t(o) * size_t(t.maxCount) + size_t(k)] = quint32(upTo - given);
+      given = upTo;
+    }
+    t.first[size_t(o)] = i0;
+    t.count[size_t(o)] = n;
+  }
+  return t;
+}
+
+void repeatBorder(QImage& out, int pad) {
+  if (pad <= 0) return;
+  const int w = out.width() - 2 * pad, h = out.height() - 2 * pad;
+  for (int y = pad; y < pad + h; ++y) {
+    quint32* row = reinterpret_cast<quint32*>(out.scanLine(y));
+    std::fill(row, row + pad, row[pad]);
+    std::fill(row + pad + w, row + out.width(), row[pad + w - 1]);
+  }
+  const size_t bytes = size_t(out.width()) * 4;
+  for (int y = 0; y < pad; ++y) {
+    std::memcpy(out.scanLine(y), out.constScanLine(pad), bytes);
+    std::memcpy(out.scanLine(pad + h + y), out.constScanLine(pad + h - 1), bytes);
+  }
+}
+
+template <typename Work>
+void inBands(int rows, int threads, Work work) {
+  const int n = std::clamp(threads, 1, 64);
+  if (n == 1 || rows < 64) {
+    work(0, rows);
+    return;
+  }
+  std::vector<std::thread> helpers;
+  const int step = (rows + n - 1) / n;
+  for (int t = 1; t < n; ++t) {
+    const int y0 = t * step, y1 = std::min(rows, y0 + step);
+    if (y0 < y1) helpers.emplace_back(work, y0, y1);
+  }
+  work(0, std::min(rows, step));
+  for (std::thread& t : helpers) t.join();
+}
+
+// Rounding and shifts of the two passes: a row sum of weightBits-weighted bytes becomes 1/128 of
+// a level, and a pixel sum of weightBits-weighted 1/128 levels becomes a whole level.
+constexpr int columnShift = weightBits - 7;
+constexpr int pixelShift = weightBits + 7;
+
+// out[i] = sum over k of weights[k] * rows[k][i], in 1/128 of a level, for n bytes.
+void verticalPass(const uchar* const* rows, const qint32* weights, int pairs, size_t n, qint16* out) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i round = _mm_set1_epi32(1 << (columnShift - 1));
+  for (; i + 16 <= n; i += 16) {
+    __m128i s0 = round, s1 = round, s2 = round, s3 = round;
+    for (int k = 0; k < pairs; ++k) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k] + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + i));
+      const __m128i w = _mm_set1_epi32(int(quint32(weights[2 * k]) | (quint32(weights[2 * k + 1]) << 16)));
+      const __m128i alo = _mm_unpacklo_epi8(a, zero), ahi = _mm_unpackhi_epi8(a, zero);
+      const __m128i blo = _mm_unpacklo_epi8(b, zero), bhi = _mm_unpackhi_epi8(b, zero);
+      s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), w));
+      s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), w));
+      s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), w));
+      s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), w));
+    }
+    s0 = _mm_srai_epi32(s0, columnShift);
+    s1 = _mm_srai_epi32(s1, columnShift);
+    s2 = _mm_srai_epi32(s2, columnShift);
+    s3 = _mm_srai_epi32(s3, columnShift);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(s0, s1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_packs_epi32(s2, s3));
+  }
+#endif
+  for (; i < n; ++i) {
+    qint32 sum = 1 << (columnShift - 1);
+    for (int k = 0; k < 2 * pairs; ++k) sum += weights[k] * rows[k][i];
+    out[i] = qint16(sum >> columnShift);
+  }
+}
+
+// Per output pixel: where its taps start (in 16-bit lanes) and its weights as packed pairs.
+struct PackedTaps {
+  std::vector<int> offset;
+  std::vector<qint32> pairWeights;
+};
+
+PackedTaps packTaps(const Taps& taps, int pairs, int width) {
+  PackedTaps p;
+  p.offset.resize(size_t(width));
+  p.pairWeights.resize(size_t(width) * size_t(pairs));
+  for (int x = 0; x < width; ++x) {
+    const quint32* w = &taps.weights[size_t(x) * size_t(taps.maxCount)];
+    auto weight = [&](int k) { return k < taps.count[size_t(x)] ? w[k] : 0u; };
+    p.offset[size_t(x)] = taps.first[size_t(x)] * 4;
+    for (int k = 0; k < pairs; ++k)
+      p.pairWeights[size_t(x) * size_t(pairs) + size_t(k)] = qint32(weight(2 * k) | (weight(2 * k + 1) << 16));
+  }
+  return p;
+}
+
+// One output row from the vertically averaged one: each pixel sums its taps across.
+void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int width, uchar* out) {
+  const qint32* weights = taps.pairWeights.data();
+  for (int x = 0; x < width; ++x, weights += pairs) {
+    const qint16* c = column + taps.offset[size_t(x)];
+#ifdef __SSE2__
+    __m128i sum = _mm_set1_epi32(1 << (pixelShift - 1));
+    for (int k = 0; k < pairs; ++k) {
+      const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * k));
+      const __m128i wk = _mm_set1_epi32(weights[k]);
+      // (a0 b0 a1 b1 ...) from (a0 a1 a2 a3 b0 b1 b2 b3).
+      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(ab, _mm_srli_si128(ab, 8)), wk));
+    }
+    sum = _mm_srai_epi32(sum, pixelShift);
+    const __m128i packed = _mm_packs_epi32(sum, sum);
+    const int v = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(out + 4 * x, &v, 4);
+#else
+    for (int ch = 0; ch < 4; ++ch) {
+      qint32 sum = 1 << (pixelShift - 1);
+      for (int k = 0; k < pairs; ++k) {
+        sum += (weights[k] & 0xffff) * c[8 * k + ch] + (weights[k] >> 16) * c[8 * k + 4 + ch];
+      }
+      out[4 * x + ch] = uchar(std::clamp(sum >> pixelShift, 0, 255));
+    }
+#endif
+  }
+}
+
+}  // namespace
+
+QImage halvedImage(const QImage& image) {
+  const int w = image.width() / 2, h = image.height() / 2;
+  if (w <= 0 || h <= 0) return {};
+  QImage out(w, h, image.format());
+  if (out.isNull()) return {};
+  for (int y = 0; y < h; ++y) {
+    const uchar* a = image.constScanLine(2 * y);
+    const uchar* b = image.constScanLine(2 * y + 1);
+    uchar* o = out.scanLine(y);
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        const int i = 8 * x + c;
+        o[4 * x + c] = uchar((a[i] + a[i + 4] + b[i] + b[i + 4] + 2) >> 2);
+      }
+    }
+  }
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  return out;
+}
+
+QImage padded(const QImage& image, int pad) {
+  if (image.isNull()) return {};
+  QImage out(image.width() + 2 * pad, image.height() + 2 * pad, image.format());
+  if (out.isNull()) return {};
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(out.scanLine(y + pad) + size_t(pad) * 4, image.constScanLine(y), size_t(image.width()) * 4);
+  repeatBorder(out, pad);
+  return out;
+}
+
+QImage areaScaled(const QImage& image, QSize target, int pad, int threads) {
+  if (image.isNull() || target.isEmpty() || target.width() > image.width() || target.height() > image.height() ||
+      pad < 0)
+    return {};
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return {};
+  QImage out(target.width() + 2 * pad, target.height() + 2 * pad, image.format());
+  if (out.isNull()) return {};
+  const int sw = image.width();
+  const Taps across = areaTaps(sw, target.width());
+  const Taps down = areaTaps(image.height(), target.height());
+
+  // Taps are taken in pairs (a missing partner weighs 0), which is how SSE2 multiplies and adds.
+  const int pairs = (std::max(across.maxCount, down.maxCount) + 1) / 2;
+  const PackedTaps packed = packTaps(across, pairs, target.width());
+  inBands(target.height(), threads, [&](int y0, int y1) {
+    // The vertically averaged row in 1/128 of a level (so it fits a signed 16-bit lane), with
+    // room after its end for the zero-weighted partners of the last taps.
+    std::vector<qint16> column(size_t(sw + 2 * pairs + 2) * 4, 0);
+    std::vector<const uchar*> rows(size_t(2 * pairs));
+    std::vector<qint32> rowWeights(size_t(2 * pairs));
+    for (int y = y0; y < y1; ++y) {
+      const int first = down.first[size_t(y)];
+      for (int k = 0; k < 2 * pairs; ++k) {
+        const bool real = k < down.count[size_t(y)];
+        rows[size_t(k)] = image.constScanLine(real ? first + k : first);
+        rowWeights[size_t(k)] = real ? qint32(down.weights[size_t(y) * size_t(down.maxCount) + size_t(k)]) : 0;
+      }
+      verticalPass(rows.data(), rowWeights.data(), pairs, size_t(sw) * 4, column.data());
+      horizontalPass(column.data(), packed, pairs, target.width(), out.scanLine(y + pad) + size_t(pad) * 4);
+    }
+  });
+  repeatBorder(out, pad);
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  return out;
+}
+
+}  // namespace vantorel

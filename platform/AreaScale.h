@@ -1,0 +1,23 @@
+#pragma once
+// Downscaling of 32-bit images by exact area averaging: every output pixel is the mean of the
+// source area it covers. Written for speed on one core (no hidden worker threads), and split
+// into bands of rows when the caller offers threads.
+#include <QImage>
+#include <QSize>
+
+namespace vantorel {
+
+// An image of half the width and height (rounded down), each pixel the mean of a 2 × 2 block.
+// image must be ARGB32_Premultiplied or RGB32; the result keeps its format.
+[[nodiscard]] QImage halvedImage(const QImage& image);
+
+// image averaged down to target pixels (neither side larger than the image's), inside a border of
+// pad pixels that repeat the outermost ones, so a bilinear draw of the inner part never blends
+// with anything outside it. image must be ARGB32_Premultiplied or RGB32; the result keeps its
+// format and is null when target is empty or larger than the image.
+[[nodiscard]] QImage areaScaled(const QImage& image, QSize target, int pad = 0, int threads = 1);
+
+// A copy of image inside a border of pad repeated pixels, as areaScaled makes.
+[[nodiscard]] QImage padded(const QImage& image, int pad);
+
+}  // namespace vantorel

@@ -11,6 +11,7 @@
 #include "platform/Fonts.h"
 #include "platform/SoftLayers.h"
 #include "platform/widgets/MenuPicker.h"
+#include "platform/widgets/Palette.h"
 #include "platform/widgets/StepSlider.h"
 #include "platform/widgets/StyledButton.h"
 #include "platform/widgets/ToggleSwitch.h"
@@ -105,7 +106,8 @@ QWidget* ContentView::slider(const QString& title, Binding<double> value, double
 QWidget* ContentView::brandHeader() {
   auto* header = new QWidget;
   auto* stack = new QVBoxLayout(header);
-  stack->setContentsMargins(0, 0, 0, 4);
+  // Starts where the cards' and buttons' visible edges do.
+  stack->setContentsMargins(palette::focusMargin, 0, 0, 4);
   stack->setSpacing(14);
   auto* glyph = new GlyphView(header);
   glyph->setObjectName("brandGlyph");

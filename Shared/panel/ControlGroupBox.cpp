@@ -8,11 +8,15 @@
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
+#include "platform/widgets/Palette.h"
 
 namespace vantorel {
 namespace {
 
 constexpr int cardPadding = 15;
+// The panel's buttons keep room for their focus ring inside their frame; the card steps in by
+// the same amount so that cards and button bezels line up.
+constexpr int edgeInset = palette::focusMargin;
 constexpr int spacing = 14;
 constexpr double cornerRadius = 16;
 
@@ -42,7 +46,7 @@ ControlGroupBox::ControlGroupBox(const QString& title, const QString& systemImag
     : QWidget(parent), title_(title) {
   setAccessibleName(title);
   auto* stack = new QVBoxLayout(this);
-  stack->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+  stack->setContentsMargins(cardPadding + edgeInset, cardPadding, cardPadding + edgeInset, cardPadding);
   stack->setSpacing(spacing);
 
   auto* header = new QHBoxLayout;
@@ -63,7 +67,7 @@ void ControlGroupBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   // Nothing but the sidebar lies behind the card, so its material is a light translucent fill.
-  const QPainterPath card = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius);
+  const QPainterPath card = continuousRoundedRect(QRectF(rect()).adjusted(edgeInset + 0.5, 0.5, -edgeInset - 0.5, -0.5), cornerRadius);
   painter.fillPath(card, QColor(255, 255, 255, 150));
   painter.setPen(QPen(QColor(255, 255, 255, 107), 0.7));
   painter.drawPath(card);

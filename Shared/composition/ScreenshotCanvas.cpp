@@ -226,6 +226,7 @@ struct Frame {
   QRect plateDeviceBounds;
   QImage screenshot;
   QPainterPath screenshotClip;
+  QPainterPath borderDevice;  // the border's ring in canvas device pixels
   QPainterPath outsideCanvas;  // logical
 };
 
@@ -283,6 +284,14 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   const QSize shotPixels(int(std::lround(L.screenshot.width() * scale)), int(std::lround(L.screenshot.height() * scale)));
   f.screenshot = scaledScreenshot(image, shotPixels, threads, shotCache);
   f.screenshotClip = continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius));
+  if (s.showBorder && !L.card.isEmpty()) {
+    const double h = 0.5;  // half the line width
+    QPainterPath ring = continuousRoundedRect(L.card.adjusted(-h, -h, h, h), L.plateRadius + h);
+    if (L.card.width() > 2 * h && L.card.height() > 2 * h)
+      ring.addPath(continuousRoundedRect(L.card.adjusted(h, h, -h, -h), std::max(0.0, L.plateRadius - h)));
+    ring.setFillRule(Qt::OddEvenFill);
+    f.borderDevice = (f.tilt * f.toDevice).map(ring);
+  }
 
   QPainterPath outside;
   outside.setFillRule(Qt::OddEvenFill);
@@ -366,8 +375,12 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
                 f.screenshot);
     p.setClipping(false);
   }
-  if (s.showBorder) {
-    p.strokePath(ownCopy(f.plate), QPen(Color::white().withOpacity(borderOpacity).toQColor(), 1));
+  if (s.showBorder && !f.borderDevice.isEmpty()) {
+    // Filled as the ring between the outline moved half a point out and in, in device pixels:
+    // the same pixels as a 1-point stroke, and Qt rasterizes a turned shape much faster in device
+    // space than through a rotated painter or its stroker.
+    p.setWorldTransform(deviceWorld);
+    p.fillPath(ownCopy(deviceShift.map(f.borderDevice)), Color::white().withOpacity(borderOpacity).toQColor());
   }
 
   p.setWorldTransform(bandShift);

@@ -132,36 +132,45 @@ std::vector<std::pair<int, int>> coveredSpans(const QPolygonF& convex, int top, 
   return spans;
 }
 
-// The part of rect outside a convex polygon, as bands of rows: within a band only what lies inside
-// the polygon on every row of it is left out, so the region over-covers by at most the polygon's
-// slant across one band, and stays a few hundred rectangles.
-QRegion visibleRegion(const QRect& rect, const QPolygonF& convex) {
+}  // namespace
+
+std::vector<InteriorBand> interiorBands(const QRect& rect, const QPolygonF& convex) {
   constexpr int bandRows = 8;
+  std::vector<InteriorBand> bands;
+  if (convex.size() < 3 || rect.isEmpty()) return bands;
   const auto spans = coveredSpans(convex, rect.top(), rect.height());
-  std::vector<QRect> rects;
-  rects.reserve(size_t(rect.height() / bandRows + 2) * 2);
-  const int left = rect.left(), right = rect.right() + 1;
   for (int y0 = 0; y0 < rect.height(); y0 += bandRows) {
     const int y1 = std::min(rect.height(), y0 + bandRows);
-    int skip0 = left, skip1 = right;
+    int skip0 = rect.left(), skip1 = rect.right() + 1;
     for (int y = y0; y < y1 && skip0 < skip1; ++y) {
       const auto [s0, s1] = spans[size_t(y)];
       if (s1 <= s0) skip0 = skip1;
       skip0 = std::max(skip0, s0);
       skip1 = std::min(skip1, s1);
     }
-    const int top = rect.top() + y0, h = y1 - y0;
-    if (skip1 - skip0 < 16) {
-      rects.emplace_back(left, top, right - left, h);
-      continue;
-    }
-    if (skip0 > left) rects.emplace_back(left, top, skip0 - left, h);
-    if (right > skip1) rects.emplace_back(skip1, top, right - skip1, h);
+    if (skip1 - skip0 >= 16) bands.push_back({rect.top() + y0, y1 - y0, skip0, skip1});
   }
+  return bands;
+}
+
+QRegion outsideBands(const QRect& rect, const std::vector<InteriorBand>& bands) {
+  std::vector<QRect> rects;
+  rects.reserve(bands.size() * 2 + 2);
+  const int left = rect.left(), right = rect.right() + 1;
+  int y = rect.top();
+  for (const InteriorBand& b : bands) {
+    if (b.top > y) rects.emplace_back(left, y, right - left, b.top - y);
+    if (b.x0 > left) rects.emplace_back(left, b.top, b.x0 - left, b.rows);
+    if (right > b.x1) rects.emplace_back(b.x1, b.top, right - b.x1, b.rows);
+    y = b.top + b.rows;
+  }
+  if (rect.bottom() + 1 > y) rects.emplace_back(left, y, right - left, rect.bottom() + 1 - y);
   QRegion region;
   region.setRects(rects.data(), int(rects.size()));
   return region;
 }
+
+namespace {
 
 // Packed per-channel blend of two ARGB pixels, weights out of 256.
 inline quint32 mix256(quint32 x, quint32 a, quint32 y, quint32 b) {
@@ -431,7 +440,7 @@ void SoftShape::draw(QPainter& painter, const QColor& color, const QPolygonF& co
   const Qt::ClipOperation op = painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip;
   if (aligned) {
     if (covered.size() >= 3) {
-      painter.setClipRegion(visibleRegion(target, covered), op);
+      painter.setClipRegion(outsideBands(target, interiorBands(target, covered)), op);
     } else {
       painter.setClipRect(target, op);
     }

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRect>
+#include <QRegion>
 #include <QTransform>
 
 class QPainter;
@@ -83,6 +84,16 @@ void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
 // pixels [i, i + 1) × [j, j + 1) × factor; out's top-left pixel is device pixel outOrigin. Edge
 // pixels repeat.
 void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigin);
+
+// Rows [top, top + rows) whose pixels [x0, x1) all lie well inside a convex polygon (a pixel and a
+// half in from its outline), in bands of a few rows over rect: what an opaque shape painted later
+// covers anyway, or what a faster loop may paint instead of the painter.
+struct InteriorBand {
+  int top, rows, x0, x1;
+};
+[[nodiscard]] std::vector<InteriorBand> interiorBands(const QRect& rect, const QPolygonF& convex);
+// The part of rect that bands leave out.
+[[nodiscard]] QRegion outsideBands(const QRect& rect, const std::vector<InteriorBand>& bands);
 
 // The device pixels of painter's device, clipped to its clip when it has one.
 [[nodiscard]] QRect paintedDeviceRect(const QPainter& painter);

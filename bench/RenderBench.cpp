@@ -7,6 +7,7 @@
 
 #include "Shared/composition/ExportRendering.h"
 #include "Shared/composition/ScreenshotCanvas.h"
+#include "Shared/composition/WelcomeCanvas.h"
 
 namespace vantorel {
 namespace {
@@ -34,13 +35,15 @@ const QImage& screenshot() {
   return image;
 }
 
-// One preview renderer across frames; the padding slider moves every frame, which changes the
-// card, the shadow and the screenshot's size, and leaves the background cacheable.
+// One preview renderer across frames, its cache warm as it is while the user drags. The padding
+// and tilt sliders move every frame, which changes the card, the shadow and the screenshot's size
+// and leaves the background cacheable.
 void previewFrame(benchmark::State& state) {
   const double ratio = double(state.range(0));
   const int threads = int(state.range(1));
   CanvasRenderCache cache;
   CaptureSettings settings;
+  benchmark::DoNotOptimize(ScreenshotCanvas(screenshot(), settings).render(QSizeF(1180, 731.6), ratio, threads, &cache));
   int frame = 0;
   for (auto _ : state) {
     settings.padding = 60 + (frame++ % 80);
@@ -50,6 +53,41 @@ void previewFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(previewFrame)->ArgNames({"ratio", "threads"})->Args({1, 1})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shadow slider alone: the card keeps its size, only the shadow's blur and drop change.
+void previewShadowFrame(benchmark::State& state) {
+  const double ratio = double(state.range(0));
+  const int threads = int(state.range(1));
+  CanvasRenderCache cache;
+  CaptureSettings settings{.rotation = 3};
+  benchmark::DoNotOptimize(ScreenshotCanvas(screenshot(), settings).render(QSizeF(1180, 731.6), ratio, threads, &cache));
+  int frame = 0;
+  for (auto _ : state) {
+    settings.shadowRadius = frame++ % 71;
+    QImage out = ScreenshotCanvas(screenshot(), settings).render(QSizeF(1180, 731.6), ratio, threads, &cache);
+    benchmark::DoNotOptimize(out.constBits());
+  }
+}
+BENCHMARK(previewShadowFrame)->ArgNames({"ratio", "threads"})->Args({1, 1})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A fresh welcome canvas (the preset changed while no screenshot is loaded): background, blooms
+// and the soft shadows of the sample card, painted at the largest preview size.
+void welcomeCanvasPaint(benchmark::State& state) {
+  const double ratio = double(state.range(0));
+  const QSizeF size(1180, 731.6);
+  QImage out(QSize(int(size.width() * ratio), int(size.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(ratio);
+  const WelcomeCanvas canvas{};
+  for (auto _ : state) {
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    canvas.paintUncached(p, size, QSizeF(240, 56));
+    p.end();
+    benchmark::DoNotOptimize(out.constBits());
+  }
+}
+BENCHMARK(welcomeCanvasPaint)->ArgName("ratio")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void exportRender(benchmark::State& state) {
   const int threads = int(state.range(0));

@@ -43,6 +43,7 @@ void blurPlane(std::vector<float>& plane, int w, int h, double sigma, BlurEdges 
   const int r = int(k.size() / 2);
   const bool extend = edges == BlurEdges::extend;
   std::vector<float> line(size_t(std::max(w, h) + 2 * r));
+  std::vector<int> runEnd(line.size());
   auto pass = [&](int count, int length, auto index) {
     for (int n = 0; n < count; ++n) {
       for (int i = 0; i < length + 2 * r; ++i) {
@@ -56,8 +57,19 @@ void blurPlane(std::vector<float>& plane, int w, int h, double sigma, BlurEdges 
         }
         line[size_t(i)] = plane[index(n, j)];
       }
+      // Masks of shapes are mostly flat (0 far outside, 1 deep inside): where the whole window
+      // holds one value the blur leaves it as it is, so only windows that straddle a change are
+      // summed. runEnd[i] is where the run of equal values starting at i ends.
+      const int total = length + 2 * r;
+      runEnd[size_t(total - 1)] = total;
+      for (int i = total - 2; i >= 0; --i)
+        runEnd[size_t(i)] = line[size_t(i)] == line[size_t(i) + 1] ? runEnd[size_t(i) + 1] : i + 1;
       for (int i = 0; i < length; ++i) {
         const float* src = &line[size_t(i)];
+        if (runEnd[size_t(i)] > i + 2 * r) {
+          plane[index(n, i)] = src[0];
+          continue;
+        }
         float acc = 0;
         for (size_t t = 0; t < k.size(); ++t) acc += src[t] * k[t];
         plane[index(n, i)] = acc;

@@ -69,7 +69,8 @@ void addCorner(QPainterPath& path, const Frame& f, const CornerShape& s) {
     path.cubicTo(at(p1.x() + h * std::cos(phi1), p1.y() + h * std::sin(phi1)),
                  at(p2.x() - h * std::cos(phi2), p2.y() - h * std::sin(phi2)), at(p2.x(), p2.y()));
   }
-  path.cubicTo(at(e, s.a + s.b), at(e, s.a), at(e, e));
+  // The mirror image of the first ramp across the corner's diagonal, (x, y) -> (e - y, e - x).
+  path.cubicTo(at(e, e - s.a - s.b), at(e, e - s.a), at(e, e));
 }
 
 }  // namespace

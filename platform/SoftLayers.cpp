@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vantorel {
 namespace {
 
@@ -232,7 +236,22 @@ void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigi
       lowerRow = t.i1;
     }
     quint32* dst = reinterpret_cast<quint32*>(out.scanLine(y));
-    for (int x = 0; x < w; ++x) dst[x] = mix256(upper[size_t(x)], 256 - wy, lower[size_t(x)], wy);
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time in 16-bit lanes: (u × (256 − w) + l × w) / 256 never exceeds 16 bits.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wl = _mm_set1_epi16(short(wy)), wu = _mm_set1_epi16(short(256 - wy));
+    for (; x + 4 <= w; x += 4) {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&upper[size_t(x)]));
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&lower[size_t(x)]));
+      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(u, zero), wu),
+                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), wl)), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(u, zero), wu),
+                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), wl)), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < w; ++x) dst[x] = mix256(upper[size_t(x)], 256 - wy, lower[size_t(x)], wy);
   }
 }
 

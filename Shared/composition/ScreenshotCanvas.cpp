@@ -187,21 +187,23 @@ QImage reducedBackdrop(QSize pixels, double scale, const ScreenshotCanvasLayout&
 
 QImage frostedMaterial(const QImage& reducedBackdrop, double scale) {
   QImage frosted = gaussianBlurred(reducedBackdrop, materialBlur * scale / backdropReduction, BlurEdges::extend);
-  const double w = materialWhite;
+  const float w = float(materialWhite), k = float(materialSaturation);
   for (int y = 0; y < frosted.height(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(frosted.scanLine(y));
     for (int x = 0; x < frosted.width(); ++x) {
       const QRgb px = row[x];
-      const double a = qAlpha(px) / 255.0;
-      if (a <= 0) continue;
-      double c[3] = {qRed(px) / 255.0 / a, qGreen(px) / 255.0 / a, qBlue(px) / 255.0 / a};
-      const double luma = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+      const int alpha = qAlpha(px);
+      if (alpha == 0) continue;
+      // Straight colour in 0..1, saturated about its luma, washed with white, premultiplied again.
+      const float a = float(alpha) / 255.0f, unit = 1.0f / float(alpha);
+      const float c[3] = {float(qRed(px)) * unit, float(qGreen(px)) * unit, float(qBlue(px)) * unit};
+      const float luma = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
       int out[3];
-      for (int k = 0; k < 3; ++k) {
-        const double saturated = std::clamp(luma + (c[k] - luma) * materialSaturation, 0.0, 1.0);
-        out[k] = int(std::lround((saturated * (1 - w) + w) * a * 255));
+      for (int i = 0; i < 3; ++i) {
+        const float saturated = std::clamp(luma + (c[i] - luma) * k, 0.0f, 1.0f);
+        out[i] = int((saturated * (1 - w) + w) * a * 255.0f + 0.5f);
       }
-      row[x] = qRgba(out[0], out[1], out[2], qAlpha(px));
+      row[x] = qRgba(out[0], out[1], out[2], alpha);
     }
   }
   return frosted;

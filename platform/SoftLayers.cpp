@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -372,6 +373,7 @@ SoftShape SoftShape::make(const QPainterPath& shape, const QTransform& toDevice,
     for (int x = 0; x < layer.lowWidth_; ++x) out[x] = row[x] / 255.0f;
   }
   blurPlane(layer.coverage_, layer.lowWidth_, layer.lowHeight_, reducedSigma(s, f), BlurEdges::transparent);
+  layer.tint_ = std::make_shared<TintCache>();
   return layer;
 }
 
@@ -424,7 +426,25 @@ double SoftShape::coverageAt(int x, int y) const {
   return std::clamp(c, 0.0f, 1.0f);
 }
 
+struct SoftShape::TintCache {
+  std::mutex mutex;
+  QRgb color = 0;
+  QImage tile;
+};
+
 QImage SoftShape::tinted(const QColor& color) const {
+  if (tint_) {
+    std::lock_guard lock(tint_->mutex);
+    if (tint_->tile.isNull() || tint_->color != color.rgba()) {
+      tint_->tile = tintedTile(color);
+      tint_->color = color.rgba();
+    }
+    return tint_->tile;
+  }
+  return tintedTile(color);
+}
+
+QImage SoftShape::tintedTile(const QColor& color) const {
   QImage tile(lowWidth_, lowHeight_, QImage::Format_ARGB32_Premultiplied);
   if (tile.isNull()) return tile;
   const QRgb c = qPremultiply(color.rgba());

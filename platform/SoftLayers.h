@@ -3,6 +3,7 @@
 // shadows. Large radii are never blurred at full resolution: the layer is built at a reduced
 // resolution where the kernel is a few pixels wide and scaled up bilinearly, which stays within
 // 2/255 of the exact Gaussian because a blurred layer has no detail finer than its radius.
+#include <memory>
 #include <vector>
 
 #include <QColor>
@@ -60,7 +61,8 @@ class SoftShape {
     std::vector<float> upper, lower;
   };
   void horizontalRow(int j, int x0, int x1, float* out) const;
-  [[nodiscard]] QImage tinted(const QColor& color) const;  // the reduced grid in color
+  [[nodiscard]] QImage tinted(const QColor& color) const;  // the reduced grid in color, cached
+  [[nodiscard]] QImage tintedTile(const QColor& color) const;
   void fillRow(int y, RowScratch& scratch, float* out) const;
 
   QTransform toDevice_;
@@ -71,6 +73,10 @@ class SoftShape {
   int lowWidth_ = 0;
   int lowHeight_ = 0;
   std::vector<float> coverage_;  // reduced grid, row major
+
+  // The grid tinted for the last colour drawn, shared by the painters of one picture's bands.
+  struct TintCache;
+  std::shared_ptr<TintCache> tint_;
 };
 
 // A filled disc of the given radius, blurred by sigma, centred at centre (painter coordinates).

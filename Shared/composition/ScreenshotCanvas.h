@@ -35,8 +35,10 @@ inline constexpr double titleBarHeight = 42;
 inline constexpr double titleBarDotDiameter = 12;
 
 // Layers that one renderer can keep between frames. Each is keyed by exactly what it depends on,
-// so a cached frame is the same picture as an uncached one. Not thread-safe: one cache per
-// renderer, used by one render call at a time.
+// so a cached frame is the same picture as an uncached one, with one exception meant for frames
+// that follow a slider: the screenshot is drawn from the nearest cached halving (within 2× of its
+// displayed size) by the bilinear draw, instead of being area-averaged to its exact size first.
+// Not thread-safe: one cache per renderer, used by one render call at a time.
 class CanvasRenderCache {
  public:
   CanvasRenderCache();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cstring>
 
 #include "Shared/composition/CanvasBackground.h"
 #include "Shared/composition/ScreenshotCanvas.h"
@@ -118,6 +119,27 @@ TEST(ScreenshotCanvasRender, DegenerateInputsDoNotCrash) {
   EXPECT_TRUE(ScreenshotCanvas(shot, CaptureSettings{}).render({0, 0}, 1, 1).isNull());
   EXPECT_FALSE(
       ScreenshotCanvas(shot, CaptureSettings{.padding = -40, .cornerRadius = -5, .shadowRadius = -3}).render({300, 200}, 1, 1).isNull());
+}
+
+// The command-line composer and the app paint with different thread counts; their files must
+// match byte for byte, antialiased tilted edges included.
+TEST(ScreenshotCanvasRender, PixelsDoNotDependOnTheThreadCount) {
+  QImage shot(1500, 940, QImage::Format_RGB32);
+  shot.fill(QColor(240, 240, 244));
+  QPainter p(&shot);
+  for (int y = 20; y < shot.height(); y += 23) p.fillRect(QRect(60, y, 1300, 7), QColor(40, 40, 60));
+  p.fillRect(QRect(500, 200, 400, 300), QColor(80, 160, 220));
+  p.end();
+  const CaptureSettings s{.shadowRadius = 30, .rotation = -6.5, .showBorder = true};
+  const QImage one = ScreenshotCanvas(shot, s).render({2400, 1488}, 1, 1);
+  for (int threads : {3, 8}) {
+    const QImage many = ScreenshotCanvas(shot, s).render({2400, 1488}, 1, threads);
+    ASSERT_EQ(many.size(), one.size());
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y)
+      differing += std::memcmp(one.constScanLine(y), many.constScanLine(y), size_t(one.width()) * 4) != 0;
+    EXPECT_EQ(differing, 0) << threads << " threads";
+  }
 }
 
 TEST(ScreenshotCanvasRender, CachedFramesMatchUncachedOnes) {

@@ -45,6 +45,10 @@ constexpr double materialSaturation = 1.25;
 // bilinearly; the error stays well below one level of 8-bit colour.
 constexpr int backdropReduction = 4;
 
+// Device rows per band of the painted canvas: short enough for four threads to share an export
+// evenly, tall enough that what every band repeats (painter set-up, path rasterization) stays small.
+constexpr int bandRows = 96;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -412,18 +416,21 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   Frame f = prepareFrame(image_, settings_, size, scale, pixels, std::clamp(threads, 1, 64), cache ? cache->screenshot_ : nullptr);
   fillBackdrops(f, cache ? cache->backdrop_ : nullptr);
 
-  const int bands = std::clamp(threads, 1, 64) == 1 ? 1 : std::clamp(threads, 1, 64) * 3;
-  const int bandHeight = (pixels.height() + bands - 1) / bands;
+  // The bands are the same whatever the thread count: antialiased edges and scaled draws round a
+  // little differently where a band starts, so the picture may depend on where bands lie, never
+  // on how many threads paint them.
+  const int bands = (pixels.height() + bandRows - 1) / bandRows;
+  const int workers = std::min(std::clamp(threads, 1, 64), bands);
   out.bits();  // detach once, before the bands share the buffer
   std::atomic<int> next{0};
   auto work = [&] {
     for (int b = next++; b < bands; b = next++) {
-      const int y0 = b * bandHeight, y1 = std::min(pixels.height(), y0 + bandHeight);
-      if (y0 < y1) paintBand(f, out, y0, y1);
+      const int y0 = b * bandRows, y1 = std::min(pixels.height(), y0 + bandRows);
+      paintBand(f, out, y0, y1);
     }
   };
   std::vector<std::thread> helpers;
-  for (int t = 1; t < std::clamp(threads, 1, 64); ++t) helpers.emplace_back(work);
+  for (int t = 1; t < workers; ++t) helpers.emplace_back(work);
   work();
   for (std::thread& t : helpers) t.join();
   out.setDevicePixelRatio(scale);

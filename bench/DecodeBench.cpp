@@ -2,7 +2,7 @@
 // the codec's native pixel format: the difference is what orientation, colour handling and the
 // conversion to premultiplied ARGB cost.
 #include <benchmark/benchmark.h>
-#include <libheif/heif.h>
+#include "testsupport/HeifSamples.h"
 
 #include <cstring>
 #include <random>
@@ -88,36 +88,12 @@ const QByteArray& jpegBytes() {
   return bytes;
 }
 
-heif_error appendBytes(heif_context*, const void* data, size_t size, void* userdata) {
-  static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
-  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
-}
-
 // Empty when this machine has no HEVC encoder.
 const QByteArray& heicBytes() {
   static const QByteArray bytes = [] {
-    QByteArray out;
-    if (!heif_have_encoder_for_format(heif_compression_HEVC)) return out;
-    const QImage rgba = screenshotLikeImage().convertToFormat(QImage::Format_RGBA8888);
-    heif_context* context = heif_context_alloc();
-    heif_image* image = nullptr;
-    heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), 8);
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < rgba.height(); ++y)
-      std::memcpy(plane + y * stride, rgba.constScanLine(y), size_t(rgba.width()) * 4);
-    heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-    heif_encoder_set_lossy_quality(encoder, 80);
-    if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok) {
-      heif_writer writer{1, appendBytes};
-      heif_context_write(context, &writer, &out);
-    }
-    heif_encoder_release(encoder);
-    heif_image_release(image);
-    heif_context_free(context);
-    return out;
+    HeifSampleOptions options;
+    options.quality = 80;
+    return encodeHeifSample(screenshotLikeImage(), heif_compression_HEVC, options).value_or(QByteArray());
   }();
   return bytes;
 }

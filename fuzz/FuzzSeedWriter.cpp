@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <libheif/heif.h>
+#include "testsupport/HeifSamples.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -46,33 +46,10 @@ QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
   return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-heif_error appendBytes(heif_context*, const void* data, size_t size, void* userdata) {
-  static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
-  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
-}
-
 QByteArray encodeHeif(const QImage& source, heif_compression_format format) {
-  if (!heif_have_encoder_for_format(format)) return {};
-  const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-  heif_context* context = heif_context_alloc();
-  heif_image* image = nullptr;
-  heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image);
-  heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), 8);
-  int stride = 0;
-  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < rgba.height(); ++y)
-    std::memcpy(plane + y * stride, rgba.constScanLine(y), size_t(rgba.width() * 4));
-  heif_encoder* encoder = nullptr;
-  heif_context_get_encoder_for_format(context, format, &encoder);
-  heif_encoder_set_lossy_quality(encoder, 60);
-  const heif_error encoded = heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-  heif_encoder_release(encoder);
-  heif_image_release(image);
-  QByteArray bytes;
-  heif_writer writer{1, appendBytes};
-  if (encoded.code == heif_error_Ok) heif_context_write(context, &writer, &bytes);
-  heif_context_free(context);
-  return bytes;
+  vantorel::HeifSampleOptions options;
+  options.quality = 60;
+  return vantorel::encodeHeifSample(source, format, options).value_or(QByteArray());
 }
 
 // Qt writes no GIF, so this one is spelled out: 2 × 2 pixels, a four-colour palette.

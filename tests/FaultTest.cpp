@@ -2,7 +2,7 @@
 // ends in a defined outcome (the window as it was, nothing published, no partial file) and
 // never in a crash or a hang.
 #include <gtest/gtest.h>
-#include <libheif/heif.h>
+#include "testsupport/HeifSamples.h"
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,34 +54,8 @@ QByteArray encodeWithQt(const QImage& image, const char* format) {
   return bytes;
 }
 
-heif_error appendBytes(heif_context*, const void* data, size_t size, void* userdata) {
-  static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
-  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
-}
-
 // Empty when this machine has no HEVC encoder.
-QByteArray encodeHeic(const QImage& source) {
-  if (!heif_have_encoder_for_format(heif_compression_HEVC)) return {};
-  const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-  heif_context* context = heif_context_alloc();
-  heif_image* image = nullptr;
-  heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image);
-  heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), 8);
-  int stride = 0;
-  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < rgba.height(); ++y)
-    std::memcpy(plane + y * stride, rgba.constScanLine(y), size_t(rgba.width() * 4));
-  heif_encoder* encoder = nullptr;
-  heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-  const heif_error encoded = heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-  heif_encoder_release(encoder);
-  heif_image_release(image);
-  QByteArray bytes;
-  heif_writer writer{1, appendBytes};
-  if (encoded.code == heif_error_Ok) heif_context_write(context, &writer, &bytes);
-  heif_context_free(context);
-  return bytes;
-}
+QByteArray encodeHeic(const QImage& source) { return encodeHeifSample(source, heif_compression_HEVC).value_or(QByteArray()); }
 
 // Enough variety that a cut anywhere falls inside compressed pixel data.
 QImage variedImage(int width, int height) {

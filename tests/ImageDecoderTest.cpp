@@ -18,6 +18,7 @@
 #include <QtEndian>
 
 #include "platform/ImageDecoder.h"
+#include "testsupport/HeifSamples.h"
 
 namespace vantorel {
 namespace {
@@ -183,59 +184,11 @@ QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
   return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-struct HeifWriteState {
-  QByteArray bytes;
-};
-
-heif_error appendHeifBytes(heif_context*, const void* data, size_t size, void* userdata) {
-  static_cast<HeifWriteState*>(userdata)->bytes.append(static_cast<const char*>(data), qsizetype(size));
-  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
-}
-
-// Encodes with libheif's own encoders, near-lossless; nothing when this machine has none for
-// the format. The orientation is written as irot/imir boxes.
+// Near-lossless samples from libheif's own encoders; nothing when this machine has none.
 std::optional<QByteArray> encodeHeif(const QImage& source, heif_compression_format format, heif_orientation orientation,
                                      const QByteArray& icc = {},
                                      heif_color_primaries nclxPrimaries = heif_color_primaries_unspecified) {
-  if (!heif_have_encoder_for_format(format)) return std::nullopt;
-  const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-  heif_context* context = heif_context_alloc();
-  heif_image* image = nullptr;
-  heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image);
-  heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), 8);
-  int stride = 0;
-  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < rgba.height(); ++y)
-    std::memcpy(plane + y * stride, rgba.constScanLine(y), size_t(rgba.width() * 4));
-  if (!icc.isEmpty()) heif_image_set_raw_color_profile(image, "prof", icc.constData(), size_t(icc.size()));
-  heif_color_profile_nclx* nclx = nullptr;
-  if (nclxPrimaries != heif_color_primaries_unspecified) {
-    nclx = heif_nclx_color_profile_alloc();
-    heif_nclx_color_profile_set_color_primaries(nclx, nclxPrimaries);
-    heif_nclx_color_profile_set_transfer_characteristics(nclx, heif_transfer_characteristic_IEC_61966_2_1);
-    heif_nclx_color_profile_set_matrix_coefficients(nclx, heif_matrix_coefficients_ITU_R_BT_601_6);
-    nclx->full_range_flag = 1;
-    heif_image_set_nclx_color_profile(image, nclx);
-  }
-  heif_encoder* encoder = nullptr;
-  heif_context_get_encoder_for_format(context, format, &encoder);
-  heif_encoder_set_lossy_quality(encoder, 95);
-  heif_encoding_options* options = heif_encoding_options_alloc();
-  options->image_orientation = orientation;
-  options->output_nclx_profile = nclx;
-  options->macOS_compatibility_workaround_no_nclx_profile = 0;  // otherwise no nclx box is written
-  const heif_error encoded = heif_context_encode_image(context, image, encoder, options, nullptr);
-  heif_encoding_options_free(options);
-  heif_encoder_release(encoder);
-  heif_image_release(image);
-  if (nclx) heif_nclx_color_profile_free(nclx);
-  HeifWriteState state;
-  heif_writer writer{1, appendHeifBytes};
-  if (encoded.code == heif_error_Ok) heif_context_write(context, &writer, &state);
-  heif_context_free(context);
-  EXPECT_EQ(encoded.code, heif_error_Ok) << encoded.message;
-  if (state.bytes.isEmpty()) return std::nullopt;
-  return state.bytes;
+  return encodeHeifSample(source, format, {orientation, icc, nclxPrimaries});
 }
 
 void expectDecodedFormat(const std::optional<QImage>& image) {

@@ -8,6 +8,7 @@
 #include "Shared/composition/ExportRendering.h"
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/WelcomeCanvas.h"
+#include "platform/BilinearSpans.h"
 
 namespace vantorel {
 namespace {
@@ -88,6 +89,25 @@ void welcomeCanvasPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(welcomeCanvasPaint)->ArgName("ratio")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The span sampler alone: the export's screenshot turned by 8 degrees and reduced a little, its
+// interior only; items are device pixels.
+void bilinearSpans(benchmark::State& state) {
+  QImage source = screenshot().scaled(1900, 1188);
+  QImage out(2400, 1488, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::black);
+  const QTransform toDevice = QTransform::fromTranslate(-950, -594) * QTransform::fromScale(0.93, 0.93) *
+                              QTransform().rotate(8) * QTransform::fromTranslate(1200, 744);
+  const auto spans = interiorBands(out.rect(), toDevice.map(QPolygonF(QRectF(source.rect()))));
+  qint64 pixels = 0;
+  for (const InteriorBand& b : spans) pixels += qint64(b.rows) * (b.x1 - b.x0);
+  for (auto _ : state) {
+    drawBilinearSpans(out, QPoint(0, 0), source, toDevice, spans);
+    benchmark::DoNotOptimize(out.constBits());
+  }
+  state.SetItemsProcessed(state.iterations() * pixels);
+}
+BENCHMARK(bilinearSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void exportRender(benchmark::State& state) {
   const int threads = int(state.range(0));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/AreaScale.h"
+#include "platform/BilinearSpans.h"
 #include "platform/Color.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/SoftLayers.h"
@@ -232,6 +233,7 @@ struct Frame {
   QRect plateDeviceBounds;
   QImage screenshot;
   QPainterPath screenshotClip;
+  QPolygonF screenshotDevice;  // the clip in canvas device pixels (convex)
   QPainterPath borderDevice;  // the border's ring in canvas device pixels
   QPainterPath outsideCanvas;  // logical
 };
@@ -290,6 +292,7 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   const QSize shotPixels(int(std::lround(L.screenshot.width() * scale)), int(std::lround(L.screenshot.height() * scale)));
   f.screenshot = scaledScreenshot(image, shotPixels, threads, shotCache);
   f.screenshotClip = continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius));
+  if (!f.screenshotClip.isEmpty()) f.screenshotDevice = (f.tilt * f.toDevice).map(f.screenshotClip).toFillPolygon();
   if (s.showBorder && !L.card.isEmpty()) {
     const double h = 0.5;  // half the line width
     QPainterPath ring = continuousRoundedRect(L.card.adjusted(-h, -h, h, h), L.plateRadius + h);
@@ -375,10 +378,24 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
     // A plain image draw, not a textured fill: Qt's fast bilinear paths skip tiled textures.
     const double sx = L.screenshot.width() / (f.screenshot.width() - 2 * screenshotPad);
     const double sy = L.screenshot.height() / (f.screenshot.height() - 2 * screenshotPad);
-    p.setClipPath(ownCopy(f.screenshotClip));
-    p.drawImage(QRectF(L.screenshot.left() - screenshotPad * sx, L.screenshot.top() - screenshotPad * sy,
-                       f.screenshot.width() * sx, f.screenshot.height() * sy),
-                f.screenshot);
+    const QRectF target(L.screenshot.left() - screenshotPad * sx, L.screenshot.top() - screenshotPad * sy,
+                        f.screenshot.width() * sx, f.screenshot.height() * sy);
+    // Rows well inside the clip are sampled by the span loop, far faster than the platform's
+    // turned draw; the painter keeps the antialiased rim around them.
+    const QRect rows(0, y0, w, y1 - y0);
+    const auto spans = interiorBands(rows, f.screenshotDevice);
+    if (!spans.empty()) {
+      const QTransform imageToDevice =
+          QTransform(sx, 0, 0, sy, target.left(), target.top()) * f.tilt * f.toDevice;
+      drawBilinearSpans(band, QPoint(0, y0), f.screenshot, imageToDevice, spans);
+      p.setWorldTransform(deviceWorld);
+      p.setClipRegion(outsideBands(rows, spans).translated(0, -y0));
+      p.setWorldTransform(f.tilt * bandShift);
+      p.setClipPath(ownCopy(f.screenshotClip), Qt::IntersectClip);
+    } else {
+      p.setClipPath(ownCopy(f.screenshotClip));
+    }
+    p.drawImage(target, f.screenshot);
     p.setClipping(false);
   }
   if (s.showBorder && !f.borderDevice.isEmpty()) {

@@ -49,7 +49,8 @@ void clampedRun(quint32* out, int count, const uchar* bits, qsizetype stride, in
 }
 
 // Every tap of the run lies inside the image: no clamping, two pixels per step.
-void innerRun(quint32* out, int count, const uchar* bits, qsizetype stride, Walk walk, bool opaque) {
+template <bool opaque>
+void innerRun(quint32* out, int count, const uchar* bits, qsizetype stride, Walk walk) {
   int u = int(walk.u), v = int(walk.v);
   const int du = int(walk.du), dv = int(walk.dv);
   int i = 0;
@@ -82,7 +83,7 @@ void innerRun(quint32* out, int count, const uchar* bits, qsizetype stride, Walk
                            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb + pitch)), zero), wyB);
     __m128i px = lerp(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b), wx);
     __m128i* dst = reinterpret_cast<__m128i*>(out + i);
-    if (!opaque) {
+    if constexpr (!opaque) {
       // dst × (255 − alpha) / 255, rounded, plus the premultiplied source.
       const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(dst), zero);
       const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xff), 0xff);
@@ -139,8 +140,10 @@ void drawBilinearSpans(QImage& target, QPoint targetOrigin, const QImage& image,
       const qint64 n = x1 - x0 - 1, eu = walk.u + n * walk.du, ev = walk.v + n * walk.dv;
       const bool inside = small && std::min(walk.u, eu) >= 0 && std::min(walk.v, ev) >= 0 &&
                           std::max(walk.u, eu) < limitU && std::max(walk.v, ev) < limitV;
-      if (inside)
-        innerRun(out, x1 - x0, bits, stride, walk, opaque);
+      if (inside && opaque)
+        innerRun<true>(out, x1 - x0, bits, stride, walk);
+      else if (inside)
+        innerRun<false>(out, x1 - x0, bits, stride, walk);
       else
         clampedRun(out, x1 - x0, bits, stride, w, h, walk, opaque);
     }

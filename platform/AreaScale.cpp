@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/VectorState.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -177,6 +179,7 @@ void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int
 }  // namespace
 
 QImage halvedImage(const QImage& image) {
+  clearUpperVectorState();
   const int w = image.width() / 2, h = image.height() / 2;
   if (w <= 0 || h <= 0) return {};
   QImage out(w, h, image.format());
@@ -221,6 +224,7 @@ QImage areaScaled(const QImage& image, QSize target, int pad, int threads) {
   const int pairs = (std::max(across.maxCount, down.maxCount) + 1) / 2;
   const PackedTaps packed = packTaps(across, pairs, target.width());
   inBands(target.height(), threads, [&](int y0, int y1) {
+    clearUpperVectorState();
     // The vertically averaged row in 1/128 of a level (so it fits a signed 16-bit lane), with
     // room after its end for the zero-weighted partners of the last taps.
     std::vector<qint16> column(size_t(sw + 2 * pairs + 2) * 4, 0);

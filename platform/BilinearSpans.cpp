@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/VectorState.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -113,6 +115,7 @@ void drawBilinearSpans(QImage& target, QPoint targetOrigin, const QImage& image,
   if (image.isNull() || target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied) return;
   if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return;
   if (!imageToDevice.isAffine() || !imageToDevice.isInvertible()) return;
+  clearUpperVectorState();
   const QTransform toImage = imageToDevice.inverted();
   const double du = toImage.m11() * fixedOne, dv = toImage.m12() * fixedOne;
   if (!(std::abs(du) < 1e6 * fixedOne) || !(std::abs(dv) < 1e6 * fixedOne)) return;  // nothing sensible to sample

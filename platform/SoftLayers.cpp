@@ -7,6 +7,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/VectorState.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -199,6 +201,7 @@ inline quint32 mix256(quint32 x, quint32 a, quint32 y, quint32 b) {
 }  // namespace
 
 void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigin) {
+  clearUpperVectorState();
   if (low.isNull() || out.isNull() || factor < 1) return;
   const int lw = low.width(), lh = low.height();
   const int w = out.width();

@@ -382,8 +382,11 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
                         f.screenshot.width() * sx, f.screenshot.height() * sy);
     // Rows well inside the clip are sampled by the span loop, far faster than the platform's
     // turned draw; the painter keeps the antialiased rim around them.
+    // Only near its own size, though: a cached level drawn reduced by up to 2× walks a much larger
+    // image across its rows, and there the platform's draw measured no slower.
     const QRect rows(0, y0, w, y1 - y0);
-    const auto spans = interiorBands(rows, f.screenshotDevice);
+    const bool nearOwnSize = std::min(sx, sy) * f.scale > 0.8;
+    const auto spans = nearOwnSize ? interiorBands(rows, f.screenshotDevice) : std::vector<InteriorBand>{};
     if (!spans.empty()) {
       const QTransform imageToDevice =
           QTransform(sx, 0, 0, sy, target.left(), target.top()) * f.tilt * f.toDevice;

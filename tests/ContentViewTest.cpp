@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "Shared/ContentView.h"
+#include "tests/ScriptedDialogs.h"
 #include "Shared/PreviewArea.h"
 #include "Shared/watcher/ScreenshotWatcher.h"
 #include "platform/widgets/MenuPicker.h"
@@ -21,25 +22,6 @@
 
 namespace vantorel {
 namespace {
-
-// Answers the window's dialogs with whatever the test set, and counts what was asked.
-struct ScriptedDialogs final : FileDialogs {
-  std::optional<QStringList> openAnswer = QStringList{};
-  std::optional<QString> saveAnswer;
-  int openCalls = 0;
-  int saveCalls = 0;
-  QString proposedName;
-
-  std::optional<QStringList> chooseImageToOpen(QWidget*) override {
-    ++openCalls;
-    return openAnswer;
-  }
-  std::optional<QString> chooseSaveDestination(QWidget*, const QString& proposed) override {
-    ++saveCalls;
-    proposedName = proposed;
-    return saveAnswer;
-  }
-};
 
 class ContentViewTest : public ::testing::Test {
  protected:

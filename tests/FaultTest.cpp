@@ -21,30 +21,13 @@
 #include <QTimer>
 
 #include "Shared/ContentView.h"
+#include "tests/ScriptedDialogs.h"
 #include "Shared/watcher/ScreenshotWatcher.h"
 #include "platform/ImageDecoder.h"
 #include "platform/widgets/ToggleSwitch.h"
 
 namespace vantorel {
 namespace {
-
-// Answers the window's dialogs as scripted; afterOpen runs once the open dialog has answered
-// and before the window reads the file, so a test can pull the file away in between.
-struct ScriptedDialogs final : FileDialogs {
-  std::optional<QStringList> openAnswer = QStringList{};
-  std::optional<QString> saveAnswer;
-  std::function<void()> afterOpen;
-  int saveCalls = 0;
-
-  std::optional<QStringList> chooseImageToOpen(QWidget*) override {
-    if (afterOpen) std::exchange(afterOpen, {})();
-    return openAnswer;
-  }
-  std::optional<QString> chooseSaveDestination(QWidget*, const QString&) override {
-    ++saveCalls;
-    return saveAnswer;
-  }
-};
 
 QByteArray encodeWithQt(const QImage& image, const char* format) {
   QByteArray bytes;

@@ -1,7 +1,7 @@
 // The composition's geometry: the worked layouts, the title bar's dots and degenerate offers.
 #include <gtest/gtest.h>
 
-#include "Shared/composition/ScreenshotCanvas.h"
+#include "Shared/composition/ScreenshotCanvasLayout.h"
 
 namespace vantorel {
 namespace {

@@ -1,38 +1,15 @@
 #pragma once
 // The composed picture: the screenshot on a frosted, shadowed, tilted card over the background.
 // One renderer serves the preview and the export.
-#include <array>
-#include <optional>
-
 #include <QImage>
-#include <QRectF>
 #include <QSizeF>
 
 #include "Shared/composition/CaptureSettings.h"
+#include "Shared/composition/ScreenshotCanvasLayout.h"
 
 class QPainter;
 
 namespace vantorel {
-
-// Every rectangle of the composition, in canvas points (origin top left), before the tilt.
-struct ScreenshotCanvasLayout {
-  QRectF canvas;
-  QRectF card;                   // plate, border and shadow shape
-  double plateRadius = 0;        // cornerRadius + 22
-  std::optional<QRectF> topBar;  // present with the title bar
-  QRectF screenshot;             // displayed frame of the scaled screenshot
-  QPointF cardCentre;            // the tilt's pivot
-  double bloomDiameter = 0;
-  QPointF bloomACentre;
-  QPointF bloomBCentre;
-};
-
-[[nodiscard]] ScreenshotCanvasLayout layoutScreenshotCanvas(QSizeF canvas, QSizeF image, const CaptureSettings& settings);
-
-// Centres of the red, yellow and green dots of a title bar strip whose rectangle is bar.
-[[nodiscard]] std::array<QPointF, 3> titleBarDotCentres(const QRectF& bar);
-inline constexpr double titleBarHeight = 42;
-inline constexpr double titleBarDotDiameter = 12;
 
 // Layers that one renderer can keep between frames. Each is keyed by exactly what it depends on,
 // so a cached frame is the same picture as an uncached one, with one exception meant for frames

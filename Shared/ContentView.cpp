@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Shared/PreviewArea.h"
+#include "Shared/composition/SettingControls.h"
 #include "Shared/watcher/ScreenshotWatcher.h"
 #include "platform/Formatting.h"
 #include "platform/Symbols.h"
@@ -139,7 +140,7 @@ void ContentView::apply() {
   for (auto& row : panel_.sliders) {
     const double value = row.value.get();
     row.slider->setValue(value);
-    row.valueText->setText(formatNumber(value, row.step < 1 ? 1 : 0));
+    row.valueText->setText(formatNumber(value, row.control->fractionDigits));
   }
   for (auto& [control, binding] : toggles_) {
     const QSignalBlocker blocker(control);

@@ -27,6 +27,7 @@ class ScreenshotWatcher;
 class StepSlider;
 class StyledButton;
 class ToggleSwitch;
+struct NumberControl;
 
 class ContentView : public QMainWindow {
   Q_OBJECT
@@ -64,13 +65,12 @@ class ContentView : public QMainWindow {
     MenuPicker* presetPicker = nullptr;
     ToggleSwitch* lightBloom = nullptr;
     struct SliderRow {
-      QString title;
+      const NumberControl* control = nullptr;
       QLabel* valueText = nullptr;
       StepSlider* slider = nullptr;
       Binding<double> value;
-      double step = 1;
     };
-    std::vector<SliderRow> sliders;  // Padding, Corners, Shadow, Tilt
+    std::vector<SliderRow> sliders;  // one per row of numberControls, in its order
     ToggleSwitch* border = nullptr;
     ToggleSwitch* titleBar = nullptr;
     ToggleSwitch* autoImport = nullptr;
@@ -102,7 +102,7 @@ class ContentView : public QMainWindow {
 
   QWidget* controlPanel();
   QWidget* brandHeader();
-  QWidget* slider(const QString& title, Binding<double> value, double lower, double upper, double step);
+  QWidget* slider(const NumberControl& control);
   Binding<double> settingsMember(double CaptureSettings::*member);
   Binding<bool> settingsMember(bool CaptureSettings::*member);
   ToggleSwitch* toggle(const QString& title, Binding<bool> value);

@@ -5,6 +5,7 @@
 
 #include "Shared/ContentView.h"
 #include "Shared/brand/BrandGlyph.h"
+#include "Shared/composition/SettingControls.h"
 #include "Shared/panel/ControlGroupBox.h"
 #include "Shared/watcher/ScreenshotWatcher.h"
 #include "platform/ContinuousRoundedRect.h"
@@ -72,7 +73,9 @@ ToggleSwitch* ContentView::toggle(const QString& title, Binding<bool> value) {
   return control;
 }
 
-QWidget* ContentView::slider(const QString& title, Binding<double> value, double lower, double upper, double step) {
+QWidget* ContentView::slider(const NumberControl& control) {
+  const QString title = QString::fromUtf8(control.title);
+  Binding<double> value = settingsMember(control.member);
   auto* row = new QWidget;
   row->setAccessibleName(title);
   auto* stack = new QVBoxLayout(row);
@@ -94,12 +97,12 @@ QWidget* ContentView::slider(const QString& title, Binding<double> value, double
   caption->addWidget(valueText);
   stack->addLayout(caption);
 
-  auto* control = new StepSlider(lower, upper, step, row);
-  control->setAccessibleName(title);
-  stack->addWidget(control);
-  connect(control, &StepSlider::valueChanged, this, [set = value.set](double v) { set(v); });
+  auto* track = new StepSlider(control.lower, control.upper, control.step, row);
+  track->setAccessibleName(title);
+  stack->addWidget(track);
+  connect(track, &StepSlider::valueChanged, this, [set = value.set](double v) { set(v); });
 
-  panel_.sliders.push_back({title, valueText, control, std::move(value), step});
+  panel_.sliders.push_back({&control, valueText, track, std::move(value)});
   return row;
 }
 
@@ -154,12 +157,9 @@ QWidget* ContentView::controlPanel() {
   panel_.lightBloom = toggle(tr("Light bloom"), settingsMember(&CaptureSettings::glassHighlight));
   stack->addWidget(new ControlGroupBox("Background", "paintpalette", {panel_.presetPicker, panel_.lightBloom}));
 
-  stack->addWidget(new ControlGroupBox(
-      "Composition", "rectangle.inset.filled",
-      {slider("Padding", settingsMember(&CaptureSettings::padding), 24, 220, 1),
-       slider("Corners", settingsMember(&CaptureSettings::cornerRadius), 0, 60, 1),
-       slider("Shadow", settingsMember(&CaptureSettings::shadowRadius), 0, 70, 1),
-       slider("Tilt", settingsMember(&CaptureSettings::rotation), -8, 8, 0.5)}));
+  std::vector<QWidget*> rows;
+  for (const NumberControl& control : numberControls) rows.push_back(slider(control));
+  stack->addWidget(new ControlGroupBox("Composition", "rectangle.inset.filled", rows));
 
   panel_.border = toggle(tr("Border"), settingsMember(&CaptureSettings::showBorder));
   panel_.titleBar = toggle(tr("Title bar"), settingsMember(&CaptureSettings::showTopBar));

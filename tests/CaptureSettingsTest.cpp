@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <unordered_set>
 
 #include "Shared/composition/CaptureSettings.h"
+#include "Shared/composition/SettingControls.h"
 
 namespace vantorel {
 namespace {
@@ -80,6 +82,29 @@ TEST(CanvasPreset, BackgroundsHoldThreeOpaqueColours) {
     seen.insert(preset);
   }
   EXPECT_EQ(seen.size(), 6u);
+}
+
+// The window starts from the defaults and the panel's sliders can only show values on their
+// grids, so a row whose range or step misses its default would show a value it cannot return to.
+TEST(NumberControls, DefaultsLieOnTheirGridsAndEachRowIsDistinct) {
+  const CaptureSettings defaults;
+  std::unordered_set<std::string> names, titles;
+  std::unordered_set<const void*> seen;
+  for (const NumberControl& control : numberControls) {
+    SCOPED_TRACE(control.title);
+    const double value = defaults.*control.member;
+    EXPECT_GE(value, control.lower);
+    EXPECT_LE(value, control.upper);
+    const double steps = (value - control.lower) / control.step;
+    EXPECT_EQ(steps, std::round(steps));
+    EXPECT_EQ(control.fractionDigits, control.step < 1 ? 1 : 0);
+    names.insert(control.optionName);
+    titles.insert(control.title);
+    seen.insert(&(defaults.*control.member));
+  }
+  EXPECT_EQ(names.size(), numberControls.size());
+  EXPECT_EQ(titles.size(), numberControls.size());
+  EXPECT_EQ(seen.size(), numberControls.size());
 }
 
 }  // namespace

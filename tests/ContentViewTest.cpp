@@ -13,6 +13,7 @@
 #include "Shared/ContentView.h"
 #include "tests/ScriptedDialogs.h"
 #include "Shared/PreviewArea.h"
+#include "Shared/composition/SettingControls.h"
 #include "Shared/watcher/ScreenshotWatcher.h"
 #include "platform/widgets/MenuPicker.h"
 #include "platform/widgets/StepSlider.h"
@@ -214,27 +215,26 @@ TEST_F(ContentViewTest, PresetPickerReplacesOnlyTheBackground) {
   EXPECT_EQ(window->panel().presetPicker->currentIndex(), 5);
 }
 
-TEST_F(ContentViewTest, SlidersWriteTheirBoundsExactly) {
-  struct Row { double CaptureSettings::*member; double lower, upper; const char* upperText; };
-  const Row rows[] = {{&CaptureSettings::padding, 24, 220, "220"},
-                      {&CaptureSettings::cornerRadius, 0, 60, "60"},
-                      {&CaptureSettings::shadowRadius, 0, 70, "70"},
-                      {&CaptureSettings::rotation, -8, 8, "8.0"}};
+TEST_F(ContentViewTest, SliderRowsFollowTheTableAndWriteTheirBoundsExactly) {
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  for (size_t i = 0; i < 4; ++i) {
+  ASSERT_EQ(window->panel().sliders.size(), numberControls.size());
+  for (size_t i = 0; i < numberControls.size(); ++i) {
+    const NumberControl& control = numberControls[i];
     const auto& row = window->panel().sliders[i];
+    EXPECT_EQ(row.slider->accessibleName(), control.title);
     row.slider->setFocus(Qt::TabFocusReason);
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
     QTest::keyClick(target, Qt::Key_End);
-    EXPECT_EQ(window->state().settings.*rows[i].member, rows[i].upper);
-    EXPECT_EQ(row.valueText->text(), rows[i].upperText);
+    EXPECT_EQ(window->state().settings.*control.member, control.upper);
     QTest::keyClick(target, Qt::Key_Home);
-    EXPECT_EQ(window->state().settings.*rows[i].member, rows[i].lower);
+    EXPECT_EQ(window->state().settings.*control.member, control.lower);
   }
-  EXPECT_EQ(window->panel().sliders[3].valueText->text(), "-8.0");
+  // Whole numbers for whole steps, one digit for the half-degree tilt, also at whole values.
+  const QStringList lowest = {"24", "0", "0", "-8.0"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(window->panel().sliders[i].valueText->text(), lowest[qsizetype(i)]);
 }
 
 TEST_F(ContentViewTest, AutoImportSwitchShowsTheWatchersRealState) {

@@ -42,7 +42,7 @@ class SymbolView : public QWidget {
 }  // namespace
 
 ControlGroupBox::ControlGroupBox(const QString& title, const QString& systemImage,
-                                 std::initializer_list<QWidget*> content, QWidget* parent)
+                                 const std::vector<QWidget*>& content, QWidget* parent)
     : QWidget(parent), title_(title) {
   setAccessibleName(title);
   auto* stack = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 // A titled card framing one group of the control panel's controls: symbol and title, then the
 // controls one below the other, on a translucent rounded card with a faint light outline.
-#include <initializer_list>
+#include <vector>
 
 #include <QWidget>
 
@@ -11,7 +11,7 @@ class ControlGroupBox : public QWidget {
   Q_OBJECT
  public:
   // title is shown verbatim; content is laid out top to bottom, in order, and owned by the box.
-  ControlGroupBox(const QString& title, const QString& systemImage, std::initializer_list<QWidget*> content,
+  ControlGroupBox(const QString& title, const QString& systemImage, const std::vector<QWidget*>& content,
                   QWidget* parent = nullptr);
 
   const QString& title() const { return title_; }

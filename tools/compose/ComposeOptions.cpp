@@ -7,26 +7,10 @@
 #include <array>
 #include <cmath>
 
+#include "Shared/composition/SettingControls.h"
+
 namespace vantorel {
 namespace {
-
-// The control panel's slider ranges and steps: the command line accepts exactly the values a
-// user could set by dragging, so every output could also have come from the app.
-struct NumberOption {
-  const char* name;
-  double CaptureSettings::*field;
-  double minimum;
-  double maximum;
-  double step;
-  const char* meaning;
-};
-
-constexpr std::array<NumberOption, 4> kNumberOptions = {{
-    {"padding", &CaptureSettings::padding, 24, 220, 1, "frosted padding in points"},
-    {"corners", &CaptureSettings::cornerRadius, 0, 60, 1, "corner radius in points"},
-    {"shadow", &CaptureSettings::shadowRadius, 0, 70, 1, "shadow radius in points"},
-    {"tilt", &CaptureSettings::rotation, -8, 8, 0.5, "clockwise tilt in degrees"},
-}};
 
 struct FlagOption {
   const char* name;
@@ -48,20 +32,22 @@ QString presetList() {
   return names.join(QStringLiteral(", "));
 }
 
-// A value on the option's grid, snapped to it exactly; text parsing can leave 1e-15 residues.
-std::optional<double> gridValue(const NumberOption& option, const QString& text) {
+// The number options are the panel's slider rows: the command line accepts exactly the values a
+// user could set by dragging, so every output could also have come from the app. A value on the
+// row's grid is snapped to it exactly; text parsing can leave 1e-15 residues.
+std::optional<double> gridValue(const NumberControl& option, const QString& text) {
   bool ok = false;
   const double value = text.toDouble(&ok);
   if (!ok || !std::isfinite(value)) return std::nullopt;
-  if (value < option.minimum || value > option.maximum) return std::nullopt;
-  const double steps = (value - option.minimum) / option.step;
+  if (value < option.lower || value > option.upper) return std::nullopt;
+  const double steps = (value - option.lower) / option.step;
   const double whole = std::round(steps);
   if (std::abs(steps - whole) > 1e-9) return std::nullopt;
-  return option.minimum + whole * option.step;
+  return option.lower + whole * option.step;
 }
 
-QString rangeText(const NumberOption& option) {
-  return QStringLiteral("%1 to %2 in steps of %3").arg(number(option.minimum), number(option.maximum),
+QString rangeText(const NumberControl& option) {
+  return QStringLiteral("%1 to %2 in steps of %3").arg(number(option.lower), number(option.upper),
                                                        number(option.step));
 }
 
@@ -131,8 +117,8 @@ ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
 
     const bool takesValue = name == QLatin1String("output") || name == QLatin1String("jobs") ||
                             name == QLatin1String("preset") ||
-                            std::any_of(kNumberOptions.begin(), kNumberOptions.end(),
-                                        [&](const NumberOption& o) { return name == QLatin1String(o.name); });
+                            std::any_of(numberControls.begin(), numberControls.end(),
+                                        [&](const NumberControl& o) { return name == QLatin1String(o.optionName); });
     if (!takesValue) return error(QStringLiteral("unknown option '%1'").arg(shown));
     const std::optional<QString> value = takeValue();
     if (!value) return error(QStringLiteral("option '%1' needs a value").arg(shown));
@@ -152,12 +138,12 @@ ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
         return error(QStringLiteral("unknown preset '%1'; valid presets: %2").arg(*value, presetList()));
       options.settings.background = background(*preset);
     } else {
-      for (const NumberOption& option : kNumberOptions) {
-        if (name != QLatin1String(option.name)) continue;
+      for (const NumberControl& option : numberControls) {
+        if (name != QLatin1String(option.optionName)) continue;
         const std::optional<double> parsed = gridValue(option, *value);
         if (!parsed)
           return error(QStringLiteral("%1 must be a number from %2, not '%3'").arg(shown, rangeText(option), *value));
-        options.settings.*option.field = *parsed;
+        options.settings.*option.member = *parsed;
       }
     }
   }
@@ -180,11 +166,11 @@ QString composeHelpText() {
       "Composition:\n");
   text += QStringLiteral("      --preset NAME     background: %1 (default %2)\n")
               .arg(presetList(), QString::fromUtf8(rawValue(CanvasPreset::aurora)));
-  for (const NumberOption& option : kNumberOptions) {
-    const QString left = QStringLiteral("--%1 N").arg(QLatin1String(option.name));
+  for (const NumberControl& option : numberControls) {
+    const QString left = QStringLiteral("--%1 N").arg(QLatin1String(option.optionName));
     text += QStringLiteral("      %1%2, %3 (default %4)\n")
-                .arg(left.leftJustified(18), QLatin1String(option.meaning), rangeText(option),
-                     number(defaults.*option.field));
+                .arg(left.leftJustified(18), QLatin1String(option.optionHelp), rangeText(option),
+                     number(defaults.*option.member));
   }
   for (const FlagOption& flag : kFlagOptions)
     text += QStringLiteral("      %1%2\n").arg(QStringLiteral("--%1").arg(QLatin1String(flag.name)).leftJustified(18),

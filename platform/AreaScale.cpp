@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/VectorState.h"
+#include "platform/Workers.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -78,14 +78,7 @@ void inBands(int rows, int threads, Work work) {
     work(0, rows);
     return;
   }
-  std::vector<std::thread> helpers;
-  const int step = (rows + n - 1) / n;
-  for (int t = 1; t < n; ++t) {
-    const int y0 = t * step, y1 = std::min(rows, y0 + step);
-    if (y0 < y1) helpers.emplace_back(work, y0, y1);
-  }
-  work(0, std::min(rows, step));
-  for (std::thread& t : helpers) t.join();
+  forEachBand(rows, (rows + n - 1) / n, n, work);
 }
 
 // Rounding and shifts of the two passes: a row sum of weightBits-weighted bytes becomes 1/128 of

@@ -1,6 +1,7 @@
 #include "platform/PngEncoder.h"
 
 #include "platform/DeflateBlocks.h"
+#include "platform/Workers.h"
 
 // Sections: unpremultiplying and filtering rows; deflating a band and ending it on a byte
 // boundary; joining the bands into one zlib stream; writing the chunks.
@@ -21,12 +22,10 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace vantorel {
@@ -260,21 +259,7 @@ std::optional<QByteArray> encodePng(const QImage& image, int threads) {
       bands[std::size_t(i)].firstRow = int(std::int64_t(height) * i / bandCount);
       bands[std::size_t(i)].endRow = int(std::int64_t(height) * (i + 1) / bandCount);
     }
-    std::atomic<int> nextBand{0};
-    const auto work = [&] {
-      for (int i = nextBand++; i < bandCount; i = nextBand++) encodeBand(source, i == bandCount - 1, bands[std::size_t(i)]);
-    };
-    // The calling thread works too; a helper that cannot be started only means fewer hands.
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < std::min(threadCount, bandCount); ++t) {
-      try {
-        helpers.emplace_back(work);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    work();
-    for (auto& helper : helpers) helper.join();
+    parallelFor(bandCount, threadCount, [&](int i) { encodeBand(source, i == bandCount - 1, bands[std::size_t(i)]); });
     if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; })) return std::nullopt;
 
     // zlib header: deflate with a 32 KiB window, fastest-level hint, no dictionary.

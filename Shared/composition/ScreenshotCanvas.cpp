@@ -4,10 +4,8 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/AreaScale.h"
@@ -15,6 +13,7 @@
 #include "platform/Color.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/SoftLayers.h"
+#include "platform/Workers.h"
 
 namespace vantorel {
 namespace {
@@ -388,20 +387,8 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   // The bands are the same whatever the thread count: antialiased edges and scaled draws round a
   // little differently where a band starts, so the picture may depend on where bands lie, never
   // on how many threads paint them.
-  const int bands = (pixels.height() + bandRows - 1) / bandRows;
-  const int workers = std::min(std::clamp(threads, 1, 64), bands);
   out.bits();  // detach once, before the bands share the buffer
-  std::atomic<int> next{0};
-  auto work = [&] {
-    for (int b = next++; b < bands; b = next++) {
-      const int y0 = b * bandRows, y1 = std::min(pixels.height(), y0 + bandRows);
-      paintBand(f, out, y0, y1);
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < workers; ++t) helpers.emplace_back(work);
-  work();
-  for (std::thread& t : helpers) t.join();
+  forEachBand(pixels.height(), bandRows, std::clamp(threads, 1, 64), [&](int y0, int y1) { paintBand(f, out, y0, y1); });
   out.setDevicePixelRatio(scale);
   return out;
 }

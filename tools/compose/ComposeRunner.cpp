@@ -6,19 +6,17 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <variant>
 
 #include "Shared/composition/ExportRendering.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileRead.h"
 #include "platform/ImageDecoder.h"
+#include "platform/Workers.h"
 
 namespace vantorel {
 namespace {
@@ -172,24 +170,10 @@ int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>&
 
   Reporter reporter(jobs.size(), isatty(STDERR_FILENO) == 1);
   std::mutex stdoutMutex;
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-      runJob(jobs[i], options.settings, renderThreads, reporter, stdoutMutex);
-  };
-
   reporter.start();
-  std::vector<std::thread> pool;
-  for (int w = 1; w < workers; ++w) {
-    // Short of threads, the workers already started (and this one) still finish every job.
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& thread : pool) thread.join();
+  // Short of threads, the workers there are (and this one) still finish every job.
+  parallelFor(int(jobs.size()), workers,
+              [&](int i) { runJob(jobs[size_t(i)], options.settings, renderThreads, reporter, stdoutMutex); });
   reporter.finish();
   return reporter.failed() == 0 ? 0 : 1;
 }

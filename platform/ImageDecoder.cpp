@@ -1,15 +1,22 @@
 #include "platform/ImageDecoder.h"
 
+#include <tiffio.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 
+#include "platform/ExifOrientation.h"
 #include "platform/FileRead.h"
 #include "platform/HeifDecoder.h"
+#include "platform/WebpDecoder.h"
 
 namespace vantorel {
 
@@ -33,13 +40,63 @@ QByteArray qtFormatOf(const QByteArray& bytes) {
   if (startsWith(bytes, 0, "\xff\xd8\xff")) return "jpeg";
   if (startsWith(bytes, 0, "GIF87a") || startsWith(bytes, 0, "GIF89a")) return "gif";
   if (startsWith(bytes, 0, "BM")) return "bmp";
-  if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) return "webp";
   // Classic and big TIFF, in either byte order.
   if (startsWith(bytes, 0, "II*\0") || startsWith(bytes, 0, "MM\0*") || startsWith(bytes, 0, "II+\0") ||
       startsWith(bytes, 0, "MM\0+"))
     return "tiff";
   return {};
 }
+
+// What the image readers said through Qt's message log while this thread decoded. Their
+// warnings are not the user's business (a damaged file simply gives no image), but one of them
+// is the only sign that libjpeg ran out of data and filled the rest of the picture with grey.
+struct ReaderMessages {
+  bool dataEndedEarly = false;
+};
+thread_local ReaderMessages* activeDecode = nullptr;
+std::atomic<QtMessageHandler> outerMessageHandler{nullptr};
+
+void filterReaderMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (ReaderMessages* messages = activeDecode) {
+    if (message.contains(QLatin1String("premature end"), Qt::CaseInsensitive)) messages->dataEndedEarly = true;
+    return;
+  }
+  if (const QtMessageHandler outer = outerMessageHandler.load()) {
+    outer(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+}
+
+// Puts the filter in front of whatever handler the program has installed since the last decode,
+// passing every message outside a decode on to it.
+void filterReaderMessagesFromNowOn() {
+  const QtMessageHandler previous = qInstallMessageHandler(filterReaderMessages);
+  if (previous != filterReaderMessages) outerMessageHandler.store(previous);
+  // libtiff prints its errors ("Sorry, can not handle ...") straight to standard error unless
+  // told otherwise; Qt's reader reports the failure itself.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+  });
+}
+
+class ReaderMessageScope {
+ public:
+  ReaderMessageScope() : outer_(activeDecode) {
+    filterReaderMessagesFromNowOn();
+    activeDecode = &messages_;
+  }
+  ~ReaderMessageScope() { activeDecode = outer_; }
+  ReaderMessageScope(const ReaderMessageScope&) = delete;
+  ReaderMessageScope& operator=(const ReaderMessageScope&) = delete;
+  const ReaderMessages& messages() const { return messages_; }
+
+ private:
+  ReaderMessages messages_;
+  ReaderMessages* outer_;
+};
 
 quint32 littleEndian(const QByteArray& bytes, qsizetype at, int length) {
   quint32 value = 0;
@@ -75,6 +132,66 @@ bool jpegHasEnd(const QByteArray& bytes) {
   return false;
 }
 
+// A Huffman-coded JPEG spends at least one bit on every 8 × 8 block of its full-size component
+// (the DC difference code is never empty), so a file smaller than that cannot fill its frame:
+// a header claiming 16384² over a few kilobytes of data is refused before 1 GB is allocated
+// for it. Arithmetic-coded and lossless frames are left to the reader and the end check.
+bool jpegCanFillItsFrame(const QByteArray& bytes) {
+  qsizetype at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (quint8(bytes[at]) != 0xff) return false;
+    const quint8 marker = quint8(bytes[at + 1]);
+    if (marker == 0xff) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xda || marker == 0xd9) return false;  // a scan or the end before any frame
+    const qsizetype length = (qsizetype(quint8(bytes[at + 2])) << 8) | quint8(bytes[at + 3]);
+    if (length < 2) return false;
+    if (marker == 0xc0 || marker == 0xc1 || marker == 0xc2) {
+      if (at + 9 > bytes.size()) return false;
+      const qint64 height = (qint64(quint8(bytes[at + 5])) << 8) | quint8(bytes[at + 6]);
+      const qint64 width = (qint64(quint8(bytes[at + 7])) << 8) | quint8(bytes[at + 8]);
+      const qint64 blocks = ((width + 7) / 8) * ((height + 7) / 8);
+      return qint64(bytes.size()) * 8 >= blocks;
+    }
+    if (marker >= 0xc3 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) return true;
+    at += 2 + length;
+  }
+  return false;
+}
+
+// Follows the runs of an RLE8 or RLE4 bitmap (bottom-up rows) without drawing them. Qt's reader
+// leaves untouched whatever the runs do not reach: data that ends early, an end-of-bitmap code
+// before the last row, or a delta that jumps over pixels would show the memory the picture was
+// allocated in, so each of those refuses the file. A row ended early is filled by the reader.
+bool bmpRunsReachEveryRow(const QByteArray& bytes, qsizetype at, qint64 width, qint64 height, bool fourBit) {
+  qint64 x = 0, y = 0;
+  while (y < height) {
+    if (at + 2 > bytes.size()) return false;
+    const quint8 count = quint8(bytes[at]);
+    const quint8 code = quint8(bytes[at + 1]);
+    at += 2;
+    if (count > 0) {
+      x += count;
+    } else if (code == 0) {  // end of row
+      x = 0;
+      ++y;
+    } else if (code == 1) {  // end of bitmap
+      return y == height - 1 && x >= width;
+    } else if (code == 2) {  // delta: skips pixels, which then hold nothing the file says
+      return false;
+    } else {  // absolute run of `code` pixels, padded to a 16-bit boundary
+      const qsizetype dataBytes = fourBit ? (code + 1) / 2 : code;
+      at += (dataBytes + 1) & ~qsizetype(1);
+      if (at > bytes.size()) return false;
+      x += code;
+    }
+    if (y == height - 1 && x >= width) return true;  // the last row is full: a missing end code is harmless
+  }
+  return true;
+}
+
 bool bmpHasAllPixels(const QByteArray& bytes) {
   if (bytes.size() < 26) return false;
   const quint32 pixelOffset = littleEndian(bytes, 10, 4);
@@ -97,7 +214,8 @@ bool bmpHasAllPixels(const QByteArray& bytes) {
   }
   if (width <= 0 || height <= 0 || pixelOffset < 14 + headerSize || pixelOffset > quint64(bytes.size())) return false;
   if (compression > 6) return false;
-  // Run-length and embedded JPEG or PNG data have no fixed size; their readers stop at the end.
+  if (compression == 1 || compression == 2) return bmpRunsReachEveryRow(bytes, pixelOffset, width, height, compression == 2);
+  // Embedded JPEG or PNG data have no fixed size; their readers stop at the end.
   const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
   if (!uncompressed) return true;
   if (bitsPerPixel == 0 || bitsPerPixel > 64) return false;
@@ -148,20 +266,24 @@ bool gifFirstFrameFits(const QByteArray& bytes) {
 }
 
 std::optional<QImage> decodeWithQt(const QByteArray& bytes, const QByteArray& format) {
+  const ReaderMessageScope messages;
   QBuffer buffer;
   buffer.setData(bytes);  // shares the bytes, no copy
   if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
   QImageReader reader(&buffer, format);
-  reader.setAutoTransform(true);
+  // Qt's PNG reader does not read eXIf; decodeImage applies it for every PNG path, so any
+  // orientation Qt might read itself is left out here rather than applied twice.
+  reader.setAutoTransform(format != "png");
   reader.setAllocationLimit(readerAllocationLimitMb);
   // Reading the header only; a file whose header cannot be read is damaged.
   if (!withinSizeLimits(reader.size())) return std::nullopt;
-  if (format == "jpeg" && !jpegHasEnd(bytes)) return std::nullopt;
+  if (format == "jpeg" && !(jpegHasEnd(bytes) && jpegCanFillItsFrame(bytes))) return std::nullopt;
   if (format == "bmp" && !bmpHasAllPixels(bytes)) return std::nullopt;
   if (format == "gif" && !gifFirstFrameFits(bytes)) return std::nullopt;
   QImage image;
   // The header's size is a reader's claim, not a promise: check what actually came out.
   if (!reader.read(&image) || !withinSizeLimits(image.size())) return std::nullopt;
+  if (messages.messages().dataEndedEarly) return std::nullopt;
   return image;
 }
 
@@ -186,10 +308,14 @@ std::optional<QImage> decodeImage(const QByteArray& bytes) {
   std::optional<QImage> decoded;
   if (looksLikeHeif(bytes)) {
     decoded = decodeHeif(bytes, maxDecodedImageSide);
+  } else if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) {
+    decoded = decodeWebp(bytes, maxDecodedImageSide);
   } else {
     const QByteArray format = qtFormatOf(bytes);
     if (format.isEmpty()) return std::nullopt;
     decoded = decodeWithQt(bytes, format);
+    // Every PNG decode, whichever reader ran, gets its eXIf orientation here.
+    if (decoded && format == "png") decoded = orientedByExif(std::move(*decoded), pngExifOrientation(bytes));
   }
   if (!decoded) return std::nullopt;
   QImage image = toPremultipliedSrgb(std::move(*decoded));
@@ -211,11 +337,12 @@ QStringList decodableImageExtensions() {
   } byReader[] = {
       {"png", {"png"}},   {"jpeg", {"jpg", "jpeg", "jpe", "jfif"}},
       {"gif", {"gif"}},   {"bmp", {"bmp"}},
-      {"webp", {"webp"}}, {"tiff", {"tif", "tiff"}},
+      {"tiff", {"tif", "tiff"}},
   };
   QStringList extensions;
   for (const auto& entry : byReader)
     if (qtFormats.contains(entry.reader)) extensions += entry.extensions;
+  extensions << "webp";  // libwebp, linked in
   const bool hevc = heifDecodesHevc();
   const bool av1 = heifDecodesAv1();
   if (hevc) extensions << "heic";

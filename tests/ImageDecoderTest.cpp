@@ -19,6 +19,7 @@
 
 #include "platform/ImageDecoder.h"
 #include "testsupport/HeifSamples.h"
+#include "tests/WebpFixtures.h"
 
 namespace vantorel {
 namespace {
@@ -169,7 +170,8 @@ QByteArray solidGif(int width, int height, const std::vector<QColor>& frames) {
 }
 
 // Inserts an EXIF APP1 segment with one orientation tag right after the JPEG's SOI marker.
-QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
+// A big-endian TIFF block whose one entry is the orientation tag, as EXIF carries it.
+QByteArray exifBlock(quint16 orientation) {
   QByteArray tiff("MM\0*", 4);
   appendBigEndian32(tiff, 8);          // first IFD offset
   tiff.append("\x00\x01", 2);          // one entry
@@ -177,7 +179,11 @@ QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
   appendBigEndian32(tiff, 1);          // count
   tiff.append(char(orientation >> 8)).append(char(orientation & 0xff)).append("\0\0", 2);
   appendBigEndian32(tiff, 0);  // no next IFD
-  const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+  return tiff;
+}
+
+QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
+  const QByteArray payload = QByteArray("Exif\0\0", 6) + exifBlock(orientation);
   QByteArray segment("\xff\xe1", 2);
   const quint16 length = quint16(payload.size() + 2);
   segment.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
@@ -237,6 +243,40 @@ TEST(ImageDecoder, JpegExifOrientationIsApplied) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->size(), QSize(32, 64));
   expectQuarterTurnedQuadrants(*image, 12);
+}
+
+// The PNG with an eXIf chunk right after its header, where writers put it.
+QByteArray withPngExif(const QByteArray& png, quint16 orientation) {
+  return png.left(33) + pngChunk("eXIf", exifBlock(orientation)) + png.mid(33);
+}
+
+// The same orientation tag in a JPEG, a PNG and a WebP gives the same upright picture: the
+// JPEG path is Qt's own, so it is the reference for all eight values.
+TEST(ImageDecoder, ExifOrientationInPngAndWebpMatchesJpeg) {
+  using namespace webpfixtures;
+  const QImage source = quadrants(64, 32);
+  const QByteArray jpeg = encodeWithQt(source, "jpeg", 95);
+  const QByteArray png = encodeWithQt(source, "png");
+  const QByteArray frame = webpBitstreamChunk(encodeWithQt(source, "webp", 100));
+  for (quint16 orientation = 1; orientation <= 8; ++orientation) {
+    const auto reference = decodeImage(withExifOrientation(jpeg, orientation));
+    ASSERT_TRUE(reference);
+    const struct {
+      const char* name;
+      QByteArray bytes;
+    } cases[] = {
+        {"png", withPngExif(png, orientation)},
+        {"webp", riffWebp(vp8xChunk(webpExif | webpAlpha, 64, 32) + frame + riffChunk("EXIF", exifBlock(orientation)))},
+    };
+    for (const auto& c : cases) {
+      const auto image = decodeImage(c.bytes);
+      ASSERT_TRUE(image) << c.name << " " << orientation;
+      ASSERT_EQ(image->size(), reference->size()) << c.name << " " << orientation;
+      for (const QPoint at : {QPoint(1, 1), QPoint(image->width() - 2, 1), QPoint(1, image->height() - 2),
+                              QPoint(image->width() - 2, image->height() - 2)})
+        EXPECT_TRUE(pixelNear(*image, at.x(), at.y(), reference->pixelColor(at), 24)) << c.name << " " << orientation;
+    }
+  }
 }
 
 TEST(ImageDecoder, HeifFamilyDecodesWithItsOrientation) {

@@ -1,0 +1,164 @@
+// Files whose data stops short of the picture their header claims: every pixel of a decoded
+// image must come from the file (or a transparent canvas), or the file gives no image at all.
+// Each case is also decoded twice with the heap filled differently in between, so pixels the
+// decoder never wrote would show up as a difference.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <functional>
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+
+#include "platform/ImageDecoder.h"
+#include "tests/WebpFixtures.h"
+
+namespace vantorel {
+namespace {
+
+using namespace webpfixtures;
+
+QByteArray encode(const QImage& image, const char* format, int quality = -1, bool progressive = false) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(quality);
+  writer.setProgressiveScanWrite(progressive);
+  EXPECT_TRUE(writer.write(image)) << format;
+  return bytes;
+}
+
+QImage varied(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 3, y * 5, (x * y) & 0xff));
+  return image;
+}
+
+// An 8-bit run-length bitmap of the given size over a grey palette, with the run data as given.
+QByteArray rleBmp(int width, int height, const QByteArray& runs, int compression = 1) {
+  const int bits = compression == 2 ? 4 : 8;
+  const int colours = 1 << bits;
+  const int offset = 14 + 40 + colours * 4;
+  QByteArray file("BM");
+  appendLittleEndian(file, quint32(offset + runs.size()), 4);
+  appendLittleEndian(file, 0, 4);
+  appendLittleEndian(file, quint32(offset), 4);
+  appendLittleEndian(file, 40, 4);
+  appendLittleEndian(file, quint32(width), 4);
+  appendLittleEndian(file, quint32(height), 4);
+  appendLittleEndian(file, 1, 2);
+  appendLittleEndian(file, quint32(bits), 2);
+  appendLittleEndian(file, quint32(compression), 4);
+  appendLittleEndian(file, quint32(runs.size()), 4);
+  appendLittleEndian(file, 2835, 4);
+  appendLittleEndian(file, 2835, 4);
+  appendLittleEndian(file, quint32(colours), 4);
+  appendLittleEndian(file, 0, 4);
+  for (int i = 0; i < colours; ++i) appendLittleEndian(file, quint32(i * (255 / (colours - 1))) * 0x010101u, 4);
+  return file + runs;
+}
+
+// One run of `length` pixels of `index` per row, each row closed by an end-of-row code, then
+// the end-of-bitmap code.
+QByteArray rows(int count, int length, bool endOfBitmap = true) {
+  QByteArray runs;
+  for (int y = 0; y < count; ++y) runs.append(char(length)).append(char(y * 9)).append("\0\0", 2);
+  if (endOfBitmap) runs.append("\0\1", 2);
+  return runs;
+}
+
+// The JPEG with the frame header's height and width replaced.
+QByteArray withFrameSize(QByteArray jpeg, int width, int height) {
+  for (qsizetype at = 2; at + 9 <= jpeg.size(); ++at) {
+    const quint8 marker = quint8(jpeg[at + 1]);
+    if (quint8(jpeg[at]) == 0xff && (marker == 0xc0 || marker == 0xc2)) {
+      jpeg[at + 5] = char(height >> 8);
+      jpeg[at + 6] = char(height & 0xff);
+      jpeg[at + 7] = char(width >> 8);
+      jpeg[at + 8] = char(width & 0xff);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+struct Case {
+  const char* name;
+  QByteArray bytes;
+  std::function<void(const QImage&)> check;  // empty: the file must be refused
+};
+
+std::vector<Case> cases() {
+  const QByteArray jpeg = encode(varied(96, 64), "jpeg", 90);
+  const QByteArray progressive = encode(varied(96, 64), "jpeg", 90, true);
+  const QByteArray frame = webpBitstreamChunk(encode(QImage(8, 8, QImage::Format_RGB32).copy(), "webp", 100));
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(qRgb(240, 20, 20));
+  const QByteArray redFrame = webpBitstreamChunk(encode(red, "webp", 100));
+  const QByteArray animated =
+      riffWebp(vp8xChunk(webpAnimation | webpAlpha, 16, 16) + riffChunk("ANIM", QByteArray(6, '\0')) +
+               anmfChunk(4, 4, 8, 8, redFrame));
+  const QByteArray still = encode(varied(40, 30), "webp", 80);
+  const auto decodes = [](QSize size) { return [size](const QImage& image) { EXPECT_EQ(image.size(), size); }; };
+  return {
+      {"rle8 complete", rleBmp(64, 8, rows(8, 64)), decodes({64, 8})},
+      {"rle8 rows ended early, filled by the reader", rleBmp(64, 8, rows(8, 3)), decodes({64, 8})},
+      {"rle8 last row full without the end code", rleBmp(64, 8, rows(8, 64, false).chopped(2)), decodes({64, 8})},
+      {"rle8 cut inside its runs", rleBmp(64, 8, rows(8, 64).left(10)), {}},
+      {"rle8 ending before its last row", rleBmp(64, 8, rows(3, 64)), {}},
+      {"rle8 without any end", rleBmp(64, 8, rows(3, 64, false)), {}},
+      {"rle8 delta jumping over pixels", rleBmp(64, 8, QByteArray("\0\2\3\3\2\7\0\1", 8)), {}},
+      {"rle4 cut inside its runs", rleBmp(64, 8, rows(8, 64).left(6), 2), {}},
+      {"rle8 of 1 KB claiming 16384 × 16384", rleBmp(16384, 16384, rows(200, 255)), {}},
+      {"jpeg complete", jpeg, decodes({96, 64})},
+      {"jpeg frame taller than its data", withFrameSize(jpeg, 96, 400), {}},
+      {"jpeg cut, end marker put back", jpeg.left(jpeg.size() / 2) + "\xff\xd9", {}},
+      {"baseline jpeg claiming 16384 × 16384", withFrameSize(jpeg, 16384, 16384), {}},
+      {"progressive jpeg claiming 16384 × 16384", withFrameSize(progressive, 16384, 16384), {}},
+      {"progressive jpeg cut, end marker put back", progressive.left(progressive.size() / 2) + "\xff\xd9", {}},
+      {"webp still", still, decodes({40, 30})},
+      {"webp still cut", still.left(still.size() - 10), {}},
+      {"animated webp, first frame inside a larger canvas", animated,
+       [](const QImage& image) {
+         ASSERT_EQ(image.size(), QSize(16, 16));
+         EXPECT_EQ(image.pixel(0, 0), 0u) << "outside the frame: transparent";
+         EXPECT_EQ(image.pixel(15, 15), 0u);
+         EXPECT_EQ(image.pixel(8, 8), qRgb(240, 20, 20));
+       }},
+      {"animated webp cut inside its frame", animated.left(animated.size() - 12), {}},
+      {"png", encode(varied(30, 20), "png"), decodes({30, 20})},
+      {"tiff", encode(varied(30, 20), "tiff"), decodes({30, 20})},
+  };
+}
+
+TEST(DecodeFault, PicturesTheDataCannotFillAreRefused) {
+  for (const Case& c : cases()) {
+    const auto image = decodeImage(c.bytes);
+    ASSERT_EQ(image.has_value(), bool(c.check)) << c.name;
+    if (image) c.check(*image);
+  }
+}
+
+// glibc fills each new allocation with the perturb byte's complement: memory a decoder
+// allocates and never writes then differs between the two runs.
+TEST(DecodeFault, TheSameFileGivesTheSamePixelsWhateverWasInMemoryBefore) {
+  for (const Case& c : cases()) {
+    std::optional<QImage> first, second;
+    mallopt(M_PERTURB, 0x5a);
+    first = decodeImage(c.bytes);
+    mallopt(M_PERTURB, 0xa5);
+    second = decodeImage(c.bytes);
+    mallopt(M_PERTURB, 0);
+    ASSERT_EQ(first.has_value(), second.has_value()) << c.name;
+    if (first) {
+      EXPECT_TRUE(*first == *second) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 
 #include "Shared/ContentView.h"
+#include "platform/WindowingSystem.h"
 
 namespace vantorel {
 namespace {
@@ -28,9 +29,12 @@ QPalette lightPalette() {
 }  // namespace
 
 int VantorelApp::main(int argc, char** argv) {
+  chooseWindowingSystem();
   QApplication app(argc, argv);
   QApplication::setApplicationName("vantorel");
   QApplication::setApplicationDisplayName("Kelvessa");
+  // The Wayland app id and the X11 window class: the compositor finds the menu entry, and with
+  // it the icon, under this name.
   QApplication::setDesktopFileName("vantorel");
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setPalette(lightPalette());

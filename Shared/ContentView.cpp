@@ -41,20 +41,8 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   connect(toolbarImport_, &QAction::triggered, this, [this] { update([](State& s) { s.showingImporter = true; }); });
   connect(toolbarExport_, &QAction::triggered, this, [this] { exportPNG(); });
 
-  // The platform's standard new-window command.
-  auto* newWindow = new QAction(this);
-  newWindow->setShortcut(QKeySequence::New);
-  newWindow->setShortcutContext(Qt::WindowShortcut);
-  addAction(newWindow);
-  connect(newWindow, &QAction::triggered, this, &ContentView::newWindowRequested);
-  auto* paste = new QAction(this);
-  paste->setShortcut(QKeySequence::Paste);
-  addAction(paste);
-  connect(paste, &QAction::triggered, this, &ContentView::pasteImage);
-  auto* copy = new QAction(this);
-  copy->setShortcut(QKeySequence::Copy);
-  addAction(copy);
-  connect(copy, &QAction::triggered, this, &ContentView::copyExportPicture);
+  // Tab reaches the toolbar's buttons like every other control.
+  for (QAction* action : {toolbarImport_, toolbarExport_}) toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
   setAcceptDrops(true);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
@@ -105,6 +93,7 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   connect(screenshotWatcher_, &ScreenshotWatcher::latestImageChanged, this,
           [this](const QImage& image) { update([&image](State& s) { s.sourceImage = image; }); });
 
+  buildMenuBar();
   resize(1320, 860);
   apply();
 }
@@ -148,6 +137,7 @@ void ContentView::apply() {
   }
 
   previewArea_->show(state_.sourceImage, state_.settings);
+  applyToActions();
 }
 
 void ContentView::presentDialogs() {

@@ -1,7 +1,8 @@
 #pragma once
 // The window: owns all of its state, lays out the control panel and the preview, and carries
-// the toolbar. Sections: state and layout (ContentView.cpp), control panel
-// (ContentViewPanel.cpp), import and export (ContentViewImportExport.cpp).
+// the menu bar and the toolbar. Sections: state and layout (ContentView.cpp), menu bar
+// (ContentViewMenus.cpp), control panel (ContentViewPanel.cpp), import and export
+// (ContentViewImportExport.cpp).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 
 namespace vantorel {
 
@@ -43,6 +45,9 @@ class ContentView : public QMainWindow {
     PNGDocument exportDocument;
     CaptureSettings settings;
     CanvasPreset selectedPreset = CanvasPreset::aurora;
+    // The preview shows the export's own layout (2400 × 1488, scaled down) instead of laying
+    // the composition out at the column's size.
+    bool previewAsExported = false;
   };
   const State& state() const { return state_; }
   ScreenshotWatcher& screenshotWatcher() const { return *screenshotWatcher_; }
@@ -78,6 +83,23 @@ class ContentView : public QMainWindow {
     StyledButton* removeButton = nullptr;
   };
   const Panel& panel() const { return panel_; }
+  // The menu bar's commands. Each menu is built by one function, so a new command is one line there.
+  struct Actions {
+    QAction* newWindow = nullptr;
+    QAction* import = nullptr;
+    QAction* exportPng = nullptr;
+    QAction* closeWindow = nullptr;
+    QAction* quit = nullptr;
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
+    QAction* copy = nullptr;
+    QAction* paste = nullptr;
+    QAction* resetToDefaults = nullptr;
+    QAction* removeScreenshot = nullptr;
+    QAction* previewAsExported = nullptr;
+    QAction* about = nullptr;
+  };
+  const Actions& actions() const { return actions_; }
   QAction* toolbarImport() const { return toolbarImport_; }
   QAction* toolbarExport() const { return toolbarExport_; }
   PreviewArea* previewArea() const { return previewArea_; }
@@ -86,6 +108,7 @@ class ContentView : public QMainWindow {
   void newWindowRequested();
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -99,6 +122,18 @@ class ContentView : public QMainWindow {
   // The one place that pushes state into widgets, with their signals blocked.
   void apply();
   void presentDialogs();
+  // Enables and checks the menu commands from the state.
+  void applyToActions();
+
+  void buildMenuBar();
+  QMenu* fileMenu();
+  QMenu* editMenu();
+  QMenu* viewMenu();
+  QMenu* helpMenu();
+  QAction* command(QMenu* menu, const QString& text, const QList<QKeySequence>& shortcuts, std::function<void()> run);
+  void removeScreenshot();
+  void resetToDefaults();
+  void showAbout();
 
   QWidget* controlPanel();
   QWidget* brandHeader();
@@ -115,6 +150,8 @@ class ContentView : public QMainWindow {
   bool presentingExporter_ = false;
 
   Panel panel_;
+  Actions actions_;
+  bool clipboardMayCarryImage_ = false;
   std::vector<std::pair<ToggleSwitch*, Binding<bool>>> toggles_;
   QAction* toolbarImport_ = nullptr;
   QAction* toolbarExport_ = nullptr;

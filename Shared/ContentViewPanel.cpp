@@ -191,8 +191,7 @@ QWidget* ContentView::controlPanel() {
                                          StyledButton::Size::regular);
   panel_.removeButton->setDestructive(true);
   panel_.removeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(panel_.removeButton, &QPushButton::clicked, this,
-          [this] { update([](State& s) { s.sourceImage.reset(); }); });
+  connect(panel_.removeButton, &QPushButton::clicked, this, [this] { removeScreenshot(); });
   stack->addWidget(panel_.removeButton);
 
   stack->addStretch();

@@ -32,6 +32,7 @@ int VantorelApp::main(int argc, char** argv) {
   chooseWindowingSystem();
   QApplication app(argc, argv);
   QApplication::setApplicationName("vantorel");
+  QApplication::setApplicationVersion(VANTOREL_VERSION);
   QApplication::setApplicationDisplayName("Kelvessa");
   // The Wayland app id and the X11 window class: the compositor finds the menu entry, and with
   // it the icon, under this name.

@@ -88,9 +88,7 @@ QWidget* ContentView::slider(const NumberControl& control) {
   titleText->setTextFormat(Qt::PlainText);
   auto* valueText = new QLabel(row);
   valueText->setTextFormat(Qt::PlainText);
-  QPalette secondary = valueText->palette();
-  secondary.setColor(QPalette::WindowText, QColor(0, 0, 0, 128));
-  valueText->setPalette(secondary);
+  palette::useSecondaryLabel(*valueText);
   // The system sans faces here set digits at equal widths, so the text does not jitter while dragging.
   caption->addWidget(titleText);
   caption->addStretch();
@@ -122,9 +120,7 @@ QWidget* ContentView::brandHeader() {
   title->setFont(fonts::roundedTitle(28));
   auto* tagline = new QLabel(tr("Compose, polish, export."), header);
   tagline->setFont(fonts::callout());
-  QPalette secondary = tagline->palette();
-  secondary.setColor(QPalette::WindowText, QColor(0, 0, 0, 128));
-  tagline->setPalette(secondary);
+  palette::useSecondaryLabel(*tagline);
   text->addWidget(title);
   text->addWidget(tagline);
   stack->addLayout(text);
@@ -176,9 +172,7 @@ QWidget* ContentView::controlPanel() {
   auto* caption = new QLabel(tr("Uses the system screenshot flow and watches your Desktop for new screenshot files."));
   caption->setWordWrap(true);
   caption->setFont(fonts::footnote());
-  QPalette secondary = caption->palette();
-  secondary.setColor(QPalette::WindowText, QColor(0, 0, 0, 128));
-  caption->setPalette(secondary);
+  palette::useSecondaryLabel(*caption);
   stack->addWidget(new ControlGroupBox("Capture", "camera.viewfinder", {panel_.autoImport, caption}));
 
   panel_.exportButton = new StyledButton(tr("Export PNG"), "square.and.arrow.down", StyledButton::Style::bordered,

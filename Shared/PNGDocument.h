@@ -8,7 +8,6 @@ namespace vantorel {
 struct PNGDocument {
   QByteArray data;
 
-  static QString contentType() { return QStringLiteral("image/png"); }
   // Writes data to path atomically; false leaves whatever was at path untouched.
   [[nodiscard]] bool write(const QString& path) const;
 };

@@ -12,6 +12,7 @@
 #include "Shared/composition/WelcomeCanvas.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/Fonts.h"
+#include "platform/widgets/Palette.h"
 #include "platform/widgets/StyledButton.h"
 
 namespace vantorel {
@@ -66,7 +67,7 @@ class PreviewCanvasView : public QWidget {
 
   // An accent wash and a dashed outline over the canvas: the drop lands here.
   void paintDropHighlight(QPainter& painter) {
-    const QColor accent(0, 122, 255);
+    const QColor accent = palette::accent();
     const QPainterPath outline = continuousRoundedRect(canvasRect().adjusted(-6, -6, 6, 6), 34);
     QColor wash = accent;
     wash.setAlphaF(0.12f);

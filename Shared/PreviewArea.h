@@ -27,7 +27,6 @@ class PreviewArea : public QScrollArea {
   // The canvas rectangle inside the scrolled content, in points (for tests and the drop highlight).
   QRectF canvasRect() const;
   StyledButton* welcomeImportButton() const { return importButton_; }
-  PreviewCanvasView* canvasView() const { return view_; }
 
  signals:
   // The welcome canvas's own import button was clicked.

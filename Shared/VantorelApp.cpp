@@ -4,26 +4,26 @@
 #include <QImageReader>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include "Shared/ContentView.h"
 #include "platform/WindowingSystem.h"
+#include "platform/widgets/Palette.h"
 
 namespace vantorel {
 namespace {
 
 // The interface is designed for the light appearance; a dark desktop theme must not invert it.
-QPalette lightPalette() {
-  QPalette palette = QStyleFactory::create("Fusion")->standardPalette();
-  palette.setColor(QPalette::Window, QColor(236, 237, 240));
-  palette.setColor(QPalette::WindowText, QColor(28, 28, 30));
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Text, QColor(28, 28, 30));
-  palette.setColor(QPalette::Button, QColor(246, 246, 248));
-  palette.setColor(QPalette::ButtonText, QColor(28, 28, 30));
-  palette.setColor(QPalette::Highlight, QColor(0, 122, 255));
-  palette.setColor(QPalette::HighlightedText, Qt::white);
-  return palette;
+QPalette lightPalette(const QStyle& style) {
+  QPalette colours = style.standardPalette();
+  colours.setColor(QPalette::Window, QColor(236, 237, 240));
+  colours.setColor(QPalette::WindowText, QColor(28, 28, 30));
+  colours.setColor(QPalette::Base, Qt::white);
+  colours.setColor(QPalette::Text, QColor(28, 28, 30));
+  colours.setColor(QPalette::Button, QColor(246, 246, 248));
+  colours.setColor(QPalette::ButtonText, QColor(28, 28, 30));
+  colours.setColor(QPalette::Highlight, palette::accent());
+  colours.setColor(QPalette::HighlightedText, Qt::white);
+  return colours;
 }
 
 }  // namespace
@@ -37,8 +37,8 @@ int VantorelApp::main(int argc, char** argv) {
   // The Wayland app id and the X11 window class: the compositor finds the menu entry, and with
   // it the icon, under this name.
   QApplication::setDesktopFileName("vantorel");
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
-  QApplication::setPalette(lightPalette());
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setPalette(lightPalette(*QApplication::style()));
   openWindow();
   return app.exec();
 }

@@ -236,13 +236,26 @@ TEST(PlatformControls, TabReachesEveryControlAndFocusRingsOnlyFromTheKeyboard) {
   QApplication::setActiveWindow(&window);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-  toggle->setFocus(Qt::MouseFocusReason);
-  button->setFocus(Qt::TabFocusReason);
-  const QImage ringed = button->grab().toImage();
-  toggle->setFocus(Qt::MouseFocusReason);
+  // Each of the four self-drawn controls: keyboard focus draws a ring, a click does not.
+  QWidget* away = new QWidget;
+  away->setFocusPolicy(Qt::StrongFocus);
+  layout->addWidget(away);
+  away->show();
+  for (QWidget* control : std::initializer_list<QWidget*>{button, toggle, picker->menu(), slider->slider()}) {
+    SCOPED_TRACE(control->metaObject()->className());
+    away->setFocus(Qt::MouseFocusReason);
+    const QImage unfocused = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    const QImage ringed = control->grab().toImage();
+    EXPECT_NE(ringed, unfocused);
+    away->setFocus(Qt::MouseFocusReason);
+    control->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_EQ(control->grab().toImage(), unfocused);
+  }
+  layout->removeWidget(away);
+  delete away;
   button->setFocus(Qt::MouseFocusReason);
-  ASSERT_TRUE(button->hasFocus());
-  EXPECT_NE(ringed, button->grab().toImage()) << "keyboard focus draws a ring, a click does not";
 
   const QList<QWidget*> expected = {toggle, picker->menu(), slider->slider(), button};
   for (QWidget* next : expected) {

@@ -1,7 +1,10 @@
 #include "platform/widgets/FocusRing.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/widgets/Palette.h"
@@ -23,6 +26,36 @@ void paintFocusRing(QPainter& painter, const QRectF& bezel, double radius) {
   painter.setPen(QPen(palette::focusRing(), palette::focusRingWidth));
   painter.drawPath(continuousRoundedRect(ring, radius + half));
   painter.restore();
+}
+
+FocusHoverTracker::FocusHoverTracker(QWidget* control) : QObject(control), control_(control) {
+  control->setAttribute(Qt::WA_Hover);
+  control->installEventFilter(this);
+}
+
+bool FocusHoverTracker::showsRing() const { return keyboardFocus_ && control_->hasFocus(); }
+
+bool FocusHoverTracker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != control_) return false;
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      keyboardFocus_ = showsFocusRing(reason) || (keyboardFocus_ && reason == Qt::ActiveWindowFocusReason);
+      control_->update();
+      break;
+    }
+    case QEvent::FocusOut:
+      if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) keyboardFocus_ = false;
+      control_->update();
+      break;
+    case QEvent::Enter:
+    case QEvent::Leave:
+      control_->update();
+      break;
+    default:
+      break;
+  }
+  return false;
 }
 
 }  // namespace vantorel

@@ -1,7 +1,6 @@
 #include "platform/widgets/PopUpButton.h"
 
 #include <QAbstractItemView>
-#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,10 +20,9 @@ constexpr double badgeSize = 16;
 constexpr double badgeInset = 3;
 }  // namespace
 
-PopUpButton::PopUpButton(QWidget* parent) : QComboBox(parent) {
+PopUpButton::PopUpButton(QWidget* parent) : QComboBox(parent), focus_(new FocusHoverTracker(this)) {
   setFont(fonts::body());
   setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // The open list highlights in the accent, like every other selection the app shows.
   QPalette listPalette = view()->palette();
@@ -45,26 +43,6 @@ QSize PopUpButton::sizeHint() const {
 QSize PopUpButton::minimumSizeHint() const { return sizeHint(); }
 
 void PopUpButton::wheelEvent(QWheelEvent* event) { event->ignore(); }
-
-void PopUpButton::focusInEvent(QFocusEvent* event) {
-  keyboardFocus_ = showsFocusRing(event->reason()) || (keyboardFocus_ && event->reason() == Qt::ActiveWindowFocusReason);
-  QComboBox::focusInEvent(event);
-}
-
-void PopUpButton::focusOutEvent(QFocusEvent* event) {
-  if (event->reason() != Qt::ActiveWindowFocusReason) keyboardFocus_ = false;
-  QComboBox::focusOutEvent(event);
-}
-
-void PopUpButton::enterEvent(QEnterEvent* event) {
-  update();
-  QComboBox::enterEvent(event);
-}
-
-void PopUpButton::leaveEvent(QEvent* event) {
-  update();
-  QComboBox::leaveEvent(event);
-}
 
 void PopUpButton::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
@@ -116,7 +94,7 @@ void PopUpButton::paintEvent(QPaintEvent*) {
              fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
 
   p.setOpacity(1);
-  if (hasFocus() && keyboardFocus_) paintFocusRing(p, bezel, radius);
+  if (focus_->showsRing()) paintFocusRing(p, bezel, radius);
 }
 
 }  // namespace vantorel

@@ -6,6 +6,8 @@
 
 namespace vantorel {
 
+class FocusHoverTracker;
+
 class PopUpButton : public QComboBox {
   Q_OBJECT
  public:
@@ -16,15 +18,11 @@ class PopUpButton : public QComboBox {
  protected:
   void paintEvent(QPaintEvent*) override;
   void wheelEvent(QWheelEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  bool keyboardFocus_ = false;
+  FocusHoverTracker* focus_;
   bool pressed_ = false;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/widgets/SliderTrack.h"
 
-#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -15,9 +14,8 @@ constexpr double knobDiameter = 18;
 constexpr double grooveHeight = 4;
 }  // namespace
 
-SliderTrack::SliderTrack(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+SliderTrack::SliderTrack(QWidget* parent) : QSlider(Qt::Horizontal, parent), focus_(new FocusHoverTracker(this)) {
   setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -78,26 +76,6 @@ void SliderTrack::mouseReleaseEvent(QMouseEvent* event) {
 
 void SliderTrack::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
-void SliderTrack::focusInEvent(QFocusEvent* event) {
-  keyboardFocus_ = showsFocusRing(event->reason()) || (keyboardFocus_ && event->reason() == Qt::ActiveWindowFocusReason);
-  QSlider::focusInEvent(event);
-}
-
-void SliderTrack::focusOutEvent(QFocusEvent* event) {
-  if (event->reason() != Qt::ActiveWindowFocusReason) keyboardFocus_ = false;
-  QSlider::focusOutEvent(event);
-}
-
-void SliderTrack::enterEvent(QEnterEvent* event) {
-  update();
-  QSlider::enterEvent(event);
-}
-
-void SliderTrack::leaveEvent(QEvent* event) {
-  update();
-  QSlider::leaveEvent(event);
-}
-
 void SliderTrack::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -126,7 +104,7 @@ void SliderTrack::paintEvent(QPaintEvent*) {
   p.setPen(QPen(QColor(0, 0, 0, 40), 0.6));
   p.drawEllipse(knob.adjusted(0.3, 0.3, -0.3, -0.3));
 
-  if (hasFocus() && keyboardFocus_) paintFocusRing(p, knob, knobDiameter / 2);
+  if (focus_->showsRing()) paintFocusRing(p, knob, knobDiameter / 2);
 }
 
 }  // namespace vantorel

@@ -6,6 +6,8 @@
 
 namespace vantorel {
 
+class FocusHoverTracker;
+
 class SliderTrack : public QSlider {
   Q_OBJECT
  public:
@@ -22,10 +24,6 @@ class SliderTrack : public QSlider {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   double grooveLeft() const;
@@ -34,7 +32,7 @@ class SliderTrack : public QSlider {
 
   double grabOffset_ = 0;  // pointer minus knob centre while dragging the knob itself
   bool dragging_ = false;
-  bool keyboardFocus_ = false;
+  FocusHoverTracker* focus_;
 };
 
 }  // namespace vantorel

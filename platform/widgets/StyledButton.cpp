@@ -1,6 +1,5 @@
 #include "platform/widgets/StyledButton.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -28,10 +27,9 @@ Metrics metricsFor(StyledButton::Size size) {
 }  // namespace
 
 StyledButton::StyledButton(const QString& title, const QString& symbol, Style style, Size size, QWidget* parent)
-    : QPushButton(title, parent), style_(style), size_(size), symbol_(symbol) {
+    : QPushButton(title, parent), style_(style), size_(size), symbol_(symbol), focus_(new FocusHoverTracker(this)) {
   setFont(fonts::body());
   setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -85,26 +83,6 @@ QColor StyledButton::contentColor() const {
       return destructive_ ? palette::destructive() : palette::accent();
   }
   return palette::label();
-}
-
-void StyledButton::focusInEvent(QFocusEvent* event) {
-  keyboardFocus_ = showsFocusRing(event->reason()) || (keyboardFocus_ && event->reason() == Qt::ActiveWindowFocusReason);
-  QPushButton::focusInEvent(event);
-}
-
-void StyledButton::focusOutEvent(QFocusEvent* event) {
-  if (event->reason() != Qt::ActiveWindowFocusReason) keyboardFocus_ = false;
-  QPushButton::focusOutEvent(event);
-}
-
-void StyledButton::enterEvent(QEnterEvent* event) {
-  update();
-  QPushButton::enterEvent(event);
-}
-
-void StyledButton::leaveEvent(QEvent* event) {
-  update();
-  QPushButton::leaveEvent(event);
 }
 
 void StyledButton::paintEvent(QPaintEvent*) {
@@ -170,7 +148,7 @@ void StyledButton::paintEvent(QPaintEvent*) {
   p.drawText(QRectF(x, bezel.top(), textWidth + 1, bezel.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
 
   p.setOpacity(1);
-  if (hasFocus() && keyboardFocus_) paintFocusRing(p, bezel, radius);
+  if (focus_->showsRing()) paintFocusRing(p, bezel, radius);
 }
 
 }  // namespace vantorel

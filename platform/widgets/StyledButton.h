@@ -7,6 +7,8 @@
 
 namespace vantorel {
 
+class FocusHoverTracker;
+
 class StyledButton : public QPushButton {
   Q_OBJECT
  public:
@@ -19,20 +21,11 @@ class StyledButton : public QPushButton {
   void setDestructive(bool destructive);
   void setSymbol(const QString& symbol);
 
-  Style buttonStyle() const { return style_; }
-  Size controlSize() const { return size_; }
-  const QString& symbol() const { return symbol_; }
-  bool isDestructive() const { return destructive_; }
-
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   QColor contentColor() const;
@@ -44,7 +37,7 @@ class StyledButton : public QPushButton {
   Size size_;
   QString symbol_;
   bool destructive_ = false;
-  bool keyboardFocus_ = false;
+  FocusHoverTracker* focus_;
 };
 
 }  // namespace vantorel

@@ -1,6 +1,5 @@
 #include "platform/widgets/ToggleSwitch.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <cmath>
@@ -23,13 +22,12 @@ QColor mix(const QColor& a, const QColor& b, double t) {
 }  // namespace
 
 ToggleSwitch::ToggleSwitch(const QString& title, QWidget* parent)
-    : QAbstractButton(parent), animation_(new QVariantAnimation(this)) {
+    : QAbstractButton(parent), focus_(new FocusHoverTracker(this)), animation_(new QVariantAnimation(this)) {
   setText(title);
   setCheckable(true);
   setFont(fonts::body());
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setAttribute(Qt::WA_Hover);
   animation_->setDuration(140);
   animation_->setEasingCurve(QEasingCurve::OutCubic);
   connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -71,26 +69,6 @@ void ToggleSwitch::checkStateSet() {
   update();
 }
 
-void ToggleSwitch::focusInEvent(QFocusEvent* event) {
-  keyboardFocus_ = showsFocusRing(event->reason()) || (keyboardFocus_ && event->reason() == Qt::ActiveWindowFocusReason);
-  QAbstractButton::focusInEvent(event);
-}
-
-void ToggleSwitch::focusOutEvent(QFocusEvent* event) {
-  if (event->reason() != Qt::ActiveWindowFocusReason) keyboardFocus_ = false;
-  QAbstractButton::focusOutEvent(event);
-}
-
-void ToggleSwitch::enterEvent(QEnterEvent* event) {
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void ToggleSwitch::leaveEvent(QEvent* event) {
-  update();
-  QAbstractButton::leaveEvent(event);
-}
-
 void ToggleSwitch::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -124,7 +102,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   p.setBrush(palette::knob());
   p.drawEllipse(knob);
 
-  if (hasFocus() && keyboardFocus_) paintFocusRing(p, track, radius);
+  if (focus_->showsRing()) paintFocusRing(p, track, radius);
 }
 
 }  // namespace vantorel

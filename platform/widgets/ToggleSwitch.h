@@ -8,6 +8,8 @@ class QVariantAnimation;
 
 namespace vantorel {
 
+class FocusHoverTracker;
+
 class ToggleSwitch : public QAbstractButton {
   Q_OBJECT
  public:
@@ -19,16 +21,12 @@ class ToggleSwitch : public QAbstractButton {
   void paintEvent(QPaintEvent*) override;
   void nextCheckState() override;
   void checkStateSet() override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   QRectF trackRect() const;
 
   double knobPosition_ = 0;  // 0 = off, 1 = on; follows the checked state, animated on clicks
-  bool keyboardFocus_ = false;
+  FocusHoverTracker* focus_;
   QVariantAnimation* animation_;
 };
 

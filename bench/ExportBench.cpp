@@ -12,7 +12,9 @@
 #include <QRandomGenerator>
 
 #include "Shared/composition/ExportRendering.h"
+#include "Shared/composition/ScreenshotCanvas.h"
 #include "platform/PngEncoder.h"
+#include "testsupport/AreaReference.h"
 
 namespace {
 
@@ -124,5 +126,29 @@ void BM_ExportPng(benchmark::State& state) {
   state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_ExportPng)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Sharpness of the exported screenshot: PSNR of its interior against the exact area average of
+// the source over each pixel's footprint at the frame's true, fractional position. Rendered once;
+// the figure is the counter, not the time.
+void BM_ExportSharpness(benchmark::State& state) {
+  const QImage& shot = syntheticScreenshot();
+  const vantorel::CaptureSettings settings{.padding = double(state.range(0)), .showTopBar = state.range(1) != 0};
+  const QImage picture = vantorel::renderExportImage(shot, settings, 4);
+  const QRectF frame =
+      vantorel::layoutScreenshotCanvas(vantorel::exportCanvasSize, QSizeF(shot.size()), settings).screenshot;
+  const QRect region = QRectF(frame.adjusted(1, 1, -1, -1)).toAlignedRect().adjusted(1, 1, -1, -1);
+  double psnr = 0;
+  for (auto _ : state)
+    psnr = vantorel::testsupport::areaAveragePsnr(picture, shot, frame, region, settings.cornerRadius);
+  state.counters["psnr_dB"] = psnr;
+}
+BENCHMARK(BM_ExportSharpness)
+    ->ArgNames({"padding", "bar"})
+    ->Args({96, 1})
+    ->Args({96, 0})
+    ->Args({24, 1})
+    ->Args({24, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,10 +33,14 @@ namespace {
 
 constexpr int deflateLevel = 1;
 constexpr int paethFilter = 4;
+// The picture is always cut into the same bands, whatever the thread count, so the bytes depend
+// only on the picture: the export, the clipboard copy and the command line with any -j agree.
+// Sixteen bands keep four threads evenly loaded although rows differ in cost (flat margins
+// against busy screenshot rows), and cost a single thread about 1 % in size against one band.
+constexpr int fixedBands = 16;
 // Bands smaller than this lose more to their fresh start than they gain from another thread.
 constexpr std::size_t minBandBytes = 256 * 1024;
-constexpr int maxBands = 64;
-constexpr int bandsPerThread = 3;
+constexpr int maxThreads = 64;
 constexpr std::size_t maxIdatChunk = 1 << 20;
 
 // unpremultiplied[a * 256 + c]: round(c × 255 / a), saturated for the invalid c > a.
@@ -247,12 +251,10 @@ std::optional<QByteArray> encodePng(const QImage& image, int threads) {
     const int height = words->height();
     const std::size_t rowBytes = std::size_t(words->width()) * 4 + 1;
     const std::size_t rowsPerMinBand = std::max<std::size_t>(1, minBandBytes / rowBytes);
-    const int bandsByRows = int(std::min<std::size_t>(maxBands, (std::size_t(height) + rowsPerMinBand - 1) / rowsPerMinBand));
-    const int threadCount = std::clamp(threads, 1, maxBands);
-    // Rows differ in cost (flat margins against busy screenshot rows), so with several threads the
-    // picture is cut finer than one band each and the threads take bands as they finish.
-    const int wanted = threadCount == 1 ? 1 : threadCount * bandsPerThread;
-    const int bandCount = std::max(1, std::min({wanted, maxBands, bandsByRows}));
+    const int bandsByRows =
+        int(std::min<std::size_t>(fixedBands, (std::size_t(height) + rowsPerMinBand - 1) / rowsPerMinBand));
+    const int threadCount = std::clamp(threads, 1, maxThreads);
+    const int bandCount = std::max(1, bandsByRows);
 
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
     for (int i = 0; i < bandCount; ++i) {

@@ -56,6 +56,42 @@ Taps areaTaps(int source, int target) {
   return t;
 }
 
+// Taps of device indices [first, first + count) for a source of the given length placed at
+// origin with k device pixels per source pixel: the box max(1, 1/k) wide around each device
+// pixel's centre, cut to the source (or its nearest edge pixel when the box misses it entirely).
+Taps boxTaps(int source, int first, int count, double origin, double k) {
+  Taps t;
+  const double width = std::max(1.0, 1.0 / k);
+  t.maxCount = int(std::ceil(width)) + 1;
+  t.first.resize(size_t(count));
+  t.count.resize(size_t(count));
+  t.weights.assign(size_t(count) * size_t(t.maxCount), 0);
+  for (int o = 0; o < count; ++o) {
+    const double centre = (first + o + 0.5 - origin) / k;
+    double lo = std::max(0.0, centre - width / 2), hi = std::min(double(source), centre + width / 2);
+    if (!(hi - lo > 1e-9)) {
+      const double edge = std::clamp(std::floor(centre), 0.0, double(source - 1));
+      lo = edge;
+      hi = edge + 1;
+    }
+    const int i0 = std::clamp(int(std::floor(lo)), 0, source - 1);
+    const int i1 = std::clamp(int(std::ceil(hi)), i0 + 1, source);
+    const int n = std::min(i1 - i0, t.maxCount);
+    int given = 0;
+    double covered = 0;
+    for (int k2 = 0; k2 < n; ++k2) {
+      const int i = i0 + k2;
+      covered += std::max(0.0, std::min(hi, i + 1.0) - std::max(lo, double(i)));
+      const int upTo = k2 == n - 1 ? weightOne : int(std::lround(covered / (hi - lo) * weightOne));
+      t.weights[size_t(o) * size_t(t.maxCount) + size_t(k2)] = quint32(upTo - given);
+      given = upTo;
+    }
+    t.first[size_t(o)] = i0;
+    t.count[size_t(o)] = n;
+  }
+  return t;
+}
+
 void repeatBorder(QImage& out, int pad) {
   if (pad <= 0) return;
   const int w = out.width() - 2 * pad, h = out.height() - 2 * pad;
@@ -169,7 +205,49 @@ void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int
   }
 }
 
+// Output rows [y0, y1) from the vertical taps down and the packed horizontal ones, each written
+// where rowOut(y) points.
+template <typename RowOut>
+void separableRows(const QImage& image, const Taps& down, const PackedTaps& packed, int pairs, int width, int y0,
+                   int y1, RowOut rowOut) {
+  clearUpperVectorState();
+  const int sw = image.width();
+  // The vertically averaged row in 1/128 of a level (so it fits a signed 16-bit lane), with
+  // room after its end for the zero-weighted partners of the last taps.
+  std::vector<qint16> column(size_t(sw + 2 * pairs + 2) * 4, 0);
+  std::vector<const uchar*> rows(size_t(2 * pairs));
+  std::vector<qint32> rowWeights(size_t(2 * pairs));
+  for (int y = y0; y < y1; ++y) {
+    const int first = down.first[size_t(y)];
+    for (int k = 0; k < 2 * pairs; ++k) {
+      const bool real = k < down.count[size_t(y)];
+      rows[size_t(k)] = image.constScanLine(real ? first + k : first);
+      rowWeights[size_t(k)] = real ? qint32(down.weights[size_t(y) * size_t(down.maxCount) + size_t(k)]) : 0;
+    }
+    verticalPass(rows.data(), rowWeights.data(), pairs, size_t(sw) * 4, column.data());
+    horizontalPass(column.data(), packed, pairs, width, rowOut(y));
+  }
+}
+
 }  // namespace
+
+QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region) {
+  if (image.isNull() || region.isEmpty() || !(frame.width() > 0) || !(frame.height() > 0)) return {};
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return {};
+  const double kx = frame.width() / image.width(), ky = frame.height() / image.height();
+  if (!std::isfinite(kx) || !std::isfinite(ky) || !std::isfinite(frame.left()) || !std::isfinite(frame.top()))
+    return {};
+  // A box wider than a few hundred pixels would need taps no 16-bit lane can sum.
+  if (kx < 1.0 / 64 || ky < 1.0 / 64) return {};
+  QImage out(region.size(), image.format());
+  if (out.isNull()) return {};
+  const Taps across = boxTaps(image.width(), region.left(), region.width(), frame.left(), kx);
+  const Taps down = boxTaps(image.height(), region.top(), region.height(), frame.top(), ky);
+  const int pairs = (std::max(across.maxCount, down.maxCount) + 1) / 2;
+  const PackedTaps packed = packTaps(across, pairs, region.width());
+  separableRows(image, down, packed, pairs, region.width(), 0, region.height(), [&](int y) { return out.scanLine(y); });
+  return out;
+}
 
 QImage halvedImage(const QImage& image) {
   clearUpperVectorState();
@@ -217,22 +295,7 @@ QImage areaScaled(const QImage& image, QSize target, int pad, int threads) {
   const int pairs = (std::max(across.maxCount, down.maxCount) + 1) / 2;
   const PackedTaps packed = packTaps(across, pairs, target.width());
   inBands(target.height(), threads, [&](int y0, int y1) {
-    clearUpperVectorState();
-    // The vertically averaged row in 1/128 of a level (so it fits a signed 16-bit lane), with
-    // room after its end for the zero-weighted partners of the last taps.
-    std::vector<qint16> column(size_t(sw + 2 * pairs + 2) * 4, 0);
-    std::vector<const uchar*> rows(size_t(2 * pairs));
-    std::vector<qint32> rowWeights(size_t(2 * pairs));
-    for (int y = y0; y < y1; ++y) {
-      const int first = down.first[size_t(y)];
-      for (int k = 0; k < 2 * pairs; ++k) {
-        const bool real = k < down.count[size_t(y)];
-        rows[size_t(k)] = image.constScanLine(real ? first + k : first);
-        rowWeights[size_t(k)] = real ? qint32(down.weights[size_t(y) * size_t(down.maxCount) + size_t(k)]) : 0;
-      }
-      verticalPass(rows.data(), rowWeights.data(), pairs, size_t(sw) * 4, column.data());
-      horizontalPass(column.data(), packed, pairs, target.width(), out.scanLine(y + pad) + size_t(pad) * 4);
-    }
+    separableRows(image, down, packed, pairs, target.width(), y0, y1, [&](int y) { return out.scanLine(y + pad) + size_t(pad) * 4; });
   });
   repeatBorder(out, pad);
   out.setDevicePixelRatio(image.devicePixelRatio());

@@ -3,6 +3,8 @@
 // source area it covers. Written for speed on one core (no hidden worker threads), and split
 // into bands of rows when the caller offers threads.
 #include <QImage>
+#include <QRect>
+#include <QRectF>
 #include <QSize>
 
 namespace vantorel {
@@ -16,6 +18,15 @@ namespace vantorel {
 // with anything outside it. image must be ARGB32_Premultiplied or RGB32; the result keeps its
 // format and is null when target is empty or larger than the image.
 [[nodiscard]] QImage areaScaled(const QImage& image, QSize target, int pad = 0, int threads = 1);
+
+// The device pixels of region, for image (its whole area) placed on frame in device pixels (axis
+// aligned, any fractional position and size), resampled in one pass: each pixel is the mean of
+// the image over a box max(1, 1/k) image pixels wide centred on the pixel's centre, k being device
+// pixels per image pixel along that axis. Reducing, that box is exactly the pixel's footprint;
+// enlarging, it is a linear interpolation between pixel centres. Taps beyond the image repeat its
+// edge. image must be ARGB32_Premultiplied or RGB32; the result has region's size and keeps the
+// format; null for an empty region or frame.
+[[nodiscard]] QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region);
 
 // A copy of image inside a border of pad repeated pixels, as areaScaled makes.
 [[nodiscard]] QImage padded(const QImage& image, int pad);

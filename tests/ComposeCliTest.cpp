@@ -61,17 +61,15 @@ QByteArray fileBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The app's export of the same picture, decoded the same way, so the comparison is pixel for
-// pixel rather than byte for byte (the encoder may split its work differently per thread count).
+// The app's export of the same picture, byte for byte: neither the renderer nor the encoder
+// splits its work by thread count, so a batch with any -j writes exactly what Export writes.
 void expectSameAsAppExport(const QByteArray& cliPng, const QImage& source, const CaptureSettings& settings) {
   const std::optional<QImage> cli = decodeImage(cliPng);
   ASSERT_TRUE(cli.has_value());
   EXPECT_EQ(cli->size(), QSize(2400, 1488));
   const std::optional<QByteArray> appPng = renderExportPng(source, settings);
   ASSERT_TRUE(appPng.has_value());
-  const std::optional<QImage> app = decodeImage(*appPng);
-  ASSERT_TRUE(app.has_value());
-  EXPECT_TRUE(*cli == *app);
+  EXPECT_TRUE(cliPng == *appPng);
 }
 
 TEST(ComposeCliArguments, ReadEverySpellingIntoSettings) {
@@ -184,9 +182,8 @@ TEST(ComposeCli, BatchAndStandardStreamsMatchTheAppsExport) {
   ASSERT_TRUE(tall.save(dir.filePath("tall.png")));
   ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
 
-  // Several inputs: composed in parallel, one per worker. The renderer splits its work into
-  // bands by thread count and antialiased edges can round differently at band seams, so each
-  // render is given as many threads as the app's export uses, to keep the comparison exact.
+  // Several inputs: composed in parallel, one per worker, each with fewer threads than the app's
+  // export uses.
   const QString jobs = QString::number(2 * std::max(1, QThread::idealThreadCount()));
   const CliRun batch = compose({"--preset", "ocean", "--padding", "40", "--corners", "10", "--shadow", "0", "--tilt",
                                 "3.5", "--no-title-bar", "-j", jobs, "wide.png", "tall.png", "-o", "out"},

@@ -114,6 +114,19 @@ TEST(PngEncoder, JoinsBandsWhereverTheirLastBitFalls) {
   }
 }
 
+// The deflate bands are fixed by the picture alone, so every thread count writes the same file.
+TEST(PngEncoder, WritesTheSameBytesWhateverTheThreadCount) {
+  const QImage source = opaquePicture(1201, 1488);
+  const auto one = encodePng(source, 1);
+  ASSERT_TRUE(one.has_value());
+  for (int threads : {2, 3, 4, 7, 16, 64}) {
+    SCOPED_TRACE(threads);
+    const auto bytes = encodePng(source, threads);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_TRUE(*bytes == *one);
+  }
+}
+
 TEST(PngEncoder, StraightAlphaIsWrittenUnchangedAndOtherFormatsAreConverted) {
   QImage straight(5, 3, QImage::Format_ARGB32);
   for (int y = 0; y < 3; ++y)

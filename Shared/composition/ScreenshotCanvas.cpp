@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/AreaScale.h"
-#include "platform/BilinearSpans.h"
+#include "platform/BoxSpans.h"
 #include "platform/Color.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/SoftLayers.h"
@@ -81,22 +81,18 @@ QImage premultiplied(const QImage& image) {
   return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-// Border of repeated pixels around the drawn screenshot. The clip's antialiased edge and the
-// bilinear taps behind it must find the screenshot's own edge pixels, and the image's own edge
-// must lie clear of the clip: a level drawn at up to half size needs six of its pixels for that.
+// Border of repeated pixels around the drawn screenshot level, so that the filter's taps behind
+// the clip's antialiased edge find the screenshot's own edge pixels without a bounds test, and the
+// vector loop may read a few pixels past its last tap.
 constexpr int screenshotPad = 6;
 
-// The screenshot ready to draw at target pixels, inside a border of screenshotPad; the caller
-// scales it by the ratio of target to its inner size. Large reductions go through successive
-// halvings first (each an exact 2 × 2 average) to the level within 2× of the target.
-//
-// Without a cache (the export) that level is then averaged down to exactly target pixels: the
-// best filter, paid once. With a cache (the preview, whose size changes with every frame of a
-// padding drag) the level itself is returned and drawn with the bilinear filter of the final
-// draw: at under 2× a bilinear reduction still sees every source pixel, so it stays free of
-// aliasing, and no frame pays for a full-size scale.
-QImage scaledScreenshot(const QImage& image, QSize target, int threads, CanvasRenderCache::Screenshot* cache) {
-  if (target.isEmpty() || image.isNull()) return {};
+// The level the screenshot is sampled from, inside a border of screenshotPad: the source, or for
+// a large reduction its nearest exact halving (each a 2 × 2 average) that stays at least as
+// large as the displayed frame (target, device pixels). Sampling is always one pass from there,
+// straight into the frame at its fractional position: scaling to whole pixels first and then
+// shifting would blend every column with its neighbour.
+QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Screenshot* cache) {
+  if (!(target.width() > 0) || !(target.height() > 0) || image.isNull()) return {};
   CanvasRenderCache::Screenshot local;
   CanvasRenderCache::Screenshot& c = cache ? *cache : local;
   if (!cache || c.sourceKey != image.cacheKey() || c.source.isNull()) {
@@ -108,15 +104,12 @@ QImage scaledScreenshot(const QImage& image, QSize target, int threads, CanvasRe
   size_t depth = 0;
   while (level->width() >= 2 * target.width() && level->height() >= 2 * target.height()) {
     if (depth == c.halves.size()) c.halves.push_back(halvedImage(*level));
+    if (c.halves[depth].isNull()) break;
     level = &c.halves[depth++];
   }
-  if (cache) {
-    if (c.padded.size() <= depth) c.padded.resize(depth + 1);
-    if (c.padded[depth].isNull()) c.padded[depth] = padded(*level, screenshotPad);
-    return c.padded[depth];
-  }
-  if (level->width() <= target.width() || level->height() <= target.height()) return padded(*level, screenshotPad);
-  return areaScaled(*level, target, screenshotPad, threads);
+  if (c.padded.size() <= depth) c.padded.resize(depth + 1);
+  if (c.padded[depth].isNull()) c.padded[depth] = padded(*level, screenshotPad);
+  return c.padded[depth];
 }
 
 // Background and blooms on the reduced grid; the grid's last row and column reach past the
@@ -179,9 +172,12 @@ struct Frame {
   QPainterPath plate;   // logical, untilted
   QPainterPath plateDevice;
   QRect plateDeviceBounds;
-  QImage screenshot;
+  QImage screenshot;             // the level, inside its border of repeated pixels
+  QTransform screenshotToDevice;  // its pixels (border included) to canvas device pixels
+  bool screenshotUpright = true;  // no tilt: resampled row by row, separably
   QPainterPath screenshotClip;
   QPolygonF screenshotDevice;  // the clip in canvas device pixels (convex)
+  QRect screenshotDeviceBounds;  // canvas device pixels the clip can touch
   QPainterPath borderDevice;  // the border's ring in canvas device pixels
   QPainterPath outsideCanvas;  // logical
 };
@@ -211,7 +207,7 @@ void fillBackdrops(Frame& f, CanvasRenderCache::Backdrop* cache) {
 }
 
 Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, double scale, QSize pixels,
-                   int threads, CanvasRenderCache::Screenshot* shotCache) {
+                   CanvasRenderCache::Screenshot* shotCache) {
   Frame f;
   f.pixels = pixels;
   f.scale = scale;
@@ -237,10 +233,18 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   // The plate is convex and opaque, so the shadow beneath its inside need not be drawn.
   if (!f.plateDevice.isEmpty()) f.shadowCovered = f.plateDevice.toFillPolygon();
 
-  const QSize shotPixels(int(std::lround(L.screenshot.width() * scale)), int(std::lround(L.screenshot.height() * scale)));
-  f.screenshot = scaledScreenshot(image, shotPixels, threads, shotCache);
+  f.screenshot = screenshotLevel(image, L.screenshot.size() * scale, shotCache);
+  if (!f.screenshot.isNull()) {
+    const double sx = L.screenshot.width() / (f.screenshot.width() - 2 * screenshotPad);
+    const double sy = L.screenshot.height() / (f.screenshot.height() - 2 * screenshotPad);
+    f.screenshotToDevice = QTransform(sx, 0, 0, sy, L.screenshot.left() - screenshotPad * sx,
+                                      L.screenshot.top() - screenshotPad * sy) * f.tilt * f.toDevice;
+    f.screenshotUpright = !f.screenshotToDevice.isRotating();
+  }
   f.screenshotClip = continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius));
   if (!f.screenshotClip.isEmpty()) f.screenshotDevice = (f.tilt * f.toDevice).map(f.screenshotClip).toFillPolygon();
+  if (!f.screenshot.isNull())
+    f.screenshotDeviceBounds = f.screenshotDevice.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & canvasPixels;
   if (s.showBorder && !L.card.isEmpty()) {
     const double h = 0.5;  // half the line width
     QPainterPath ring = continuousRoundedRect(L.card.adjusted(-h, -h, h, h), L.plateRadius + h);
@@ -256,6 +260,43 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   outside.addPath(continuousRoundedRect(L.canvas, canvasCornerRadius));
   f.outsideCanvas = outside;
   return f;
+}
+
+// Per device row of rows, the polygon's extent over that row and a pixel more on either side,
+// less the interior bands inner: what the antialiased clip still needs of the turned screenshot.
+std::vector<InteriorBand> rimSpans(const QRect& rows, const QPolygonF& convex, const std::vector<InteriorBand>& inner) {
+  std::vector<InteriorBand> spans;
+  const qsizetype n = convex.size();
+  if (n < 3) return spans;
+  size_t band = 0;
+  for (int y = rows.top(); y <= rows.bottom(); ++y) {
+    double lo = 1e300, hi = -1e300;
+    for (qsizetype i = 0; i < n; ++i) {
+      QPointF a = convex[i], b = convex[(i + 1) % n];
+      if (a.y() > b.y()) std::swap(a, b);
+      if (b.y() < y || a.y() > y + 1) continue;
+      if (b.y() == a.y()) {
+        lo = std::min({lo, a.x(), b.x()});
+        hi = std::max({hi, a.x(), b.x()});
+        continue;
+      }
+      for (const double t : {std::max(double(y), a.y()), std::min(double(y + 1), b.y())}) {
+        const double x = a.x() + (t - a.y()) / (b.y() - a.y()) * (b.x() - a.x());
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    }
+    if (!(hi >= lo)) continue;
+    const int x0 = std::max(rows.left(), int(std::floor(lo)) - 1), x1 = std::min(rows.right() + 1, int(std::ceil(hi)) + 1);
+    while (band < inner.size() && inner[band].top + inner[band].rows <= y) ++band;
+    if (band < inner.size() && inner[band].top <= y) {
+      if (inner[band].x0 > x0) spans.push_back({y, 1, x0, std::min(x1, inner[band].x0)});
+      if (x1 > inner[band].x1) spans.push_back({y, 1, std::max(x0, inner[band].x1), x1});
+    } else if (x1 > x0) {
+      spans.push_back({y, 1, x0, x1});
+    }
+  }
+  return spans;
 }
 
 // A path with its own private data. QPainter caches a converted form inside a path's shared data
@@ -322,32 +363,34 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
       p.drawEllipse(centres[size_t(i)], titleBarDotDiameter / 2, titleBarDotDiameter / 2);
     }
   }
-  if (!f.screenshot.isNull() && !L.screenshot.isEmpty()) {
-    // A plain image draw, not a textured fill: Qt's fast bilinear paths skip tiled textures.
-    const double sx = L.screenshot.width() / (f.screenshot.width() - 2 * screenshotPad);
-    const double sy = L.screenshot.height() / (f.screenshot.height() - 2 * screenshotPad);
-    const QRectF target(L.screenshot.left() - screenshotPad * sx, L.screenshot.top() - screenshotPad * sy,
-                        f.screenshot.width() * sx, f.screenshot.height() * sy);
-    // Rows well inside the clip are sampled by the span loop, far faster than the platform's
-    // turned draw; the painter keeps the antialiased rim around them.
-    // Only near its own size, though: a cached level drawn reduced by up to 2× walks a much larger
-    // image across its rows, and there the platform's draw measured no slower.
-    const QRect rows(0, y0, w, y1 - y0);
-    const bool nearOwnSize = std::min(sx, sy) * f.scale > 0.8;
-    const auto spans = nearOwnSize ? interiorBands(rows, f.screenshotDevice) : std::vector<InteriorBand>{};
-    if (!spans.empty()) {
-      const QTransform imageToDevice =
-          QTransform(sx, 0, 0, sy, target.left(), target.top()) * f.tilt * f.toDevice;
-      drawBilinearSpans(band, QPoint(0, y0), f.screenshot, imageToDevice, spans);
-      p.setWorldTransform(deviceWorld);
-      p.setClipRegion(outsideBands(rows, spans).translated(0, -y0));
-      p.setWorldTransform(f.tilt * bandShift);
-      p.setClipPath(ownCopy(f.screenshotClip), Qt::IntersectClip);
+  const QRect shotRows = f.screenshotDeviceBounds & QRect(0, y0, w, y1 - y0);
+  if (!f.screenshot.isNull() && !shotRows.isEmpty()) {
+    // The screenshot is filtered once from its level into device pixels; the painter only lays
+    // them down through the clip's antialiased edge. Turned, the rows well inside the clip are
+    // written straight into the band and only the rim goes through the painter.
+    QImage sampled;
+    std::vector<InteriorBand> inner;
+    if (f.screenshotUpright) {
+      const QRectF levelDevice =
+          f.screenshotToDevice.mapRect(QRectF(0, 0, f.screenshot.width(), f.screenshot.height()));
+      sampled = resampledRegion(f.screenshot, levelDevice, shotRows);
     } else {
-      p.setClipPath(ownCopy(f.screenshotClip));
+      inner = interiorBands(QRect(0, y0, w, y1 - y0), f.screenshotDevice);
+      drawBoxFilteredSpans(band, QPoint(0, y0), f.screenshot, f.screenshotToDevice, inner);
+      sampled = QImage(shotRows.size(), QImage::Format_ARGB32_Premultiplied);
+      sampled.fill(Qt::transparent);
+      drawBoxFilteredSpans(sampled, shotRows.topLeft(), f.screenshot, f.screenshotToDevice,
+                           rimSpans(shotRows, f.screenshotDevice, inner));
     }
-    p.drawImage(target, f.screenshot);
-    p.setClipping(false);
+    if (!sampled.isNull()) {
+      p.setWorldTransform(deviceWorld);
+      if (!inner.empty()) p.setClipRegion(outsideBands(QRect(0, y0, w, y1 - y0), inner).translated(0, -y0));
+      p.setWorldTransform(f.tilt * bandShift);
+      p.setClipPath(ownCopy(f.screenshotClip), inner.empty() ? Qt::ReplaceClip : Qt::IntersectClip);
+      p.setWorldTransform(deviceWorld);
+      p.drawImage(QPoint(shotRows.left(), shotRows.top() - y0), sampled);
+      p.setClipping(false);
+    }
   }
   if (s.showBorder && !f.borderDevice.isEmpty()) {
     // Filled as the ring between the outline moved half a point out and in, in device pixels:
@@ -381,7 +424,7 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
   if (out.isNull()) return {};
 
-  Frame f = prepareFrame(image_, settings_, size, scale, pixels, std::clamp(threads, 1, 64), cache ? cache->screenshot_ : nullptr);
+  Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr);
   fillBackdrops(f, cache ? cache->backdrop_ : nullptr);
 
   // The bands are the same whatever the thread count: antialiased edges and scaled draws round a

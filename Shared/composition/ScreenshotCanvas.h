@@ -12,9 +12,8 @@ class QPainter;
 namespace vantorel {
 
 // Layers that one renderer can keep between frames. Each is keyed by exactly what it depends on,
-// so a cached frame is the same picture as an uncached one, with one exception meant for frames
-// that follow a slider: the screenshot is drawn from the nearest cached halving (within 2× of its
-// displayed size) by the bilinear draw, instead of being area-averaged to its exact size first.
+// so a cached frame is the same picture as an uncached one (the screenshot's halvings are cached,
+// and both sample the same level with the same filter).
 // Not thread-safe: one cache per renderer, used by one render call at a time.
 class CanvasRenderCache {
  public:

@@ -101,6 +101,7 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
 ContentView::~ContentView() = default;
 
 void ContentView::update(const std::function<void(State&)>& change) {
+  const EditSnapshot before = snapshot();
   change(state_);
   // The preset picker's change handler: runs only when the selection differs from the last
   // update, and replaces the background alone.
@@ -110,8 +111,34 @@ void ContentView::update(const std::function<void(State&)>& change) {
     settings.background = background(state_.selectedPreset);
     state_.settings = settings;
   }
+  if (!restoring_) {
+    EditSnapshot after = snapshot();
+    if (!before.sameAs(after)) history_.record(before, after, editSource_, EditHistory::Clock::now());
+  }
   apply();
   presentDialogs();
+}
+
+EditSnapshot ContentView::snapshot() const { return {state_.sourceImage, state_.settings, state_.selectedPreset}; }
+
+void ContentView::restore(const EditSnapshot& snapshot) {
+  // The preset and the background come back together, so the preset handler must not run.
+  presetAtLastUpdate_ = snapshot.selectedPreset;
+  restoring_ = true;
+  update([&snapshot](State& s) {
+    s.sourceImage = snapshot.sourceImage;
+    s.settings = snapshot.settings;
+    s.selectedPreset = snapshot.selectedPreset;
+  });
+  restoring_ = false;
+}
+
+void ContentView::undo() {
+  if (auto target = history_.undo(snapshot())) restore(*target);
+}
+
+void ContentView::redo() {
+  if (auto target = history_.redo(snapshot())) restore(*target);
 }
 
 void ContentView::apply() {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include "Shared/EditHistory.h"
 #include "Shared/FileDialogs.h"
 #include "Shared/PNGDocument.h"
 #include "Shared/composition/CaptureSettings.h"
@@ -58,6 +59,10 @@ class ContentView : public QMainWindow {
   // The open dialog's result: the chosen files, or nothing when the dialog failed.
   void importImage(const std::optional<QStringList>& result);
   void exportPNG();
+
+  // Steps back and forth through the edits of the screenshot, the settings and the preset.
+  void undo();
+  void redo();
 
   // The other routes in and out, with the same decoders and the same silent failure.
   void pasteImage();
@@ -116,6 +121,8 @@ class ContentView : public QMainWindow {
 
  private:
   void adopt(std::optional<QImage> image);
+  EditSnapshot snapshot() const;
+  void restore(const EditSnapshot& snapshot);
   // The one write path: applies change, runs the preset change handler when the preset moved,
   // pushes the whole state into the widgets and presents a dialog whose flag became true.
   void update(const std::function<void(State&)>& change);
@@ -148,6 +155,9 @@ class ContentView : public QMainWindow {
   ScreenshotWatcher* screenshotWatcher_;  // owned as a QObject child
   bool presentingImporter_ = false;
   bool presentingExporter_ = false;
+  EditHistory history_;
+  const void* editSource_ = nullptr;  // the control whose change update() is applying, if any
+  bool restoring_ = false;
 
   Panel panel_;
   Actions actions_;

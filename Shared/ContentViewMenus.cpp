@@ -59,9 +59,9 @@ QMenu* ContentView::fileMenu() {
 
 QMenu* ContentView::editMenu() {
   auto* menu = new QMenu(tr("&Edit"), this);
-  actions_.undo = command(menu, tr("&Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [] {});
+  actions_.undo = command(menu, tr("&Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
   actions_.redo = command(menu, tr("&Redo"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-                          [] {});
+                          [this] { redo(); });
   menu->addSeparator();
   actions_.copy = command(menu, tr("&Copy"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { copyExportPicture(); });
   actions_.paste = command(menu, tr("&Paste"), {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { pasteImage(); });
@@ -97,8 +97,8 @@ void ContentView::applyToActions() {
   actions_.paste->setEnabled(clipboardMayCarryImage_);
   actions_.resetToDefaults->setEnabled(state_.settings != CaptureSettings{} ||
                                        state_.selectedPreset != CanvasPreset::aurora);
-  actions_.undo->setEnabled(false);
-  actions_.redo->setEnabled(false);
+  actions_.undo->setEnabled(history_.canUndo());
+  actions_.redo->setEnabled(history_.canRedo());
   const QSignalBlocker blocker(actions_.previewAsExported);
   actions_.previewAsExported->setChecked(state_.previewAsExported);
 }

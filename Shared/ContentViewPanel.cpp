@@ -1,6 +1,7 @@
 // The control panel: brand header, import, the four groups, export and remove.
 #include <QLabel>
 #include <QPainter>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "Shared/ContentView.h"
@@ -98,7 +99,14 @@ QWidget* ContentView::slider(const NumberControl& control) {
   auto* track = new StepSlider(control.lower, control.upper, control.step, row);
   track->setAccessibleName(title);
   stack->addWidget(track);
-  connect(track, &StepSlider::valueChanged, this, [set = value.set](double v) { set(v); });
+  // A drag from press to release, or a burst of key steps, is one undo step.
+  connect(track, &StepSlider::valueChanged, this, [this, track, set = value.set](double v) {
+    editSource_ = track;
+    set(v);
+    editSource_ = nullptr;
+  });
+  connect(track->slider(), &QSlider::sliderPressed, this, [this, track] { history_.beginGesture(track); });
+  connect(track->slider(), &QSlider::sliderReleased, this, [this] { history_.endGesture(); });
 
   panel_.sliders.push_back({&control, valueText, track, std::move(value)});
   return row;

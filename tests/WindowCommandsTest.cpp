@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,5 +140,131 @@ TEST_F(WindowCommandsTest, FocusMovesToImportWhenTheFocusedRemoveButtonGoes) {
   EXPECT_EQ(QApplication::focusWidget(), window->panel().border);
 }
 
+
+// Undo and redo, driven through the window's own controls.
+class UndoTest : public WindowCommandsTest {
+ protected:
+  const ContentView::Panel::SliderRow& padding() const { return window->panel().sliders[0]; }
+  QWidget* track(const ContentView::Panel::SliderRow& row) const { return row.slider->slider(); }
+};
+
+TEST_F(UndoTest, ASliderDragIsOneStep) {
+  showActive();
+  QWidget* t = track(padding());
+  const int y = t->height() / 2;
+  QTest::mousePress(t, Qt::LeftButton, {}, QPoint(t->width() / 4, y));
+  for (int x = t->width() / 4; x < t->width() * 3 / 4; x += 7) QTest::mouseMove(t, QPoint(x, y));
+  QTest::mouseRelease(t, Qt::LeftButton, {}, QPoint(t->width() * 3 / 4, y));
+  const double dragged = window->state().settings.padding;
+  ASSERT_GT(dragged, 120);
+
+  window->actions().undo->trigger();
+  EXPECT_EQ(window->state().settings.padding, CaptureSettings{}.padding);
+  EXPECT_EQ(padding().slider->value(), CaptureSettings{}.padding);
+  EXPECT_FALSE(window->actions().undo->isEnabled());
+  window->actions().redo->trigger();
+  EXPECT_EQ(window->state().settings.padding, dragged);
+  EXPECT_FALSE(window->actions().redo->isEnabled());
+}
+
+TEST_F(UndoTest, KeyStepsOnOneControlAreOneStepUntilAnotherControlChanges) {
+  showActive();
+  QWidget* t = track(padding());
+  t->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 5; ++i) QTest::keyClick(t, Qt::Key_Right);
+  window->panel().border->click();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(t, Qt::Key_Right);
+  EXPECT_EQ(window->state().settings.padding, CaptureSettings{}.padding + 8);
+
+  window->undo();
+  EXPECT_EQ(window->state().settings.padding, CaptureSettings{}.padding + 5);
+  EXPECT_FALSE(window->state().settings.showBorder);
+  window->undo();
+  EXPECT_TRUE(window->state().settings.showBorder);
+  window->undo();
+  EXPECT_EQ(window->state().settings, CaptureSettings{});
+}
+
+TEST_F(UndoTest, ImportReplaceRemovePresetAndResetStepBackInOrder) {
+  dialogs->openAnswer = QStringList{writeImage("first.png", {200, 100})};
+  window->toolbarImport()->trigger();
+  dialogs->openAnswer = QStringList{writeImage("second.png", {300, 100})};
+  window->toolbarImport()->trigger();
+  window->panel().presetPicker->activated(5);
+  const CaptureSettings ocean = window->state().settings;
+  window->actions().resetToDefaults->trigger();
+  window->actions().removeScreenshot->trigger();
+  // Steps that change nothing are not steps.
+  dialogs->openAnswer = QStringList{};
+  window->toolbarImport()->trigger();
+  window->panel().presetPicker->activated(0);
+
+  auto imageWidth = [&] { return window->state().sourceImage ? window->state().sourceImage->width() : 0; };
+  window->undo();
+  EXPECT_EQ(imageWidth(), 300);
+  EXPECT_EQ(window->state().selectedPreset, CanvasPreset::aurora);
+  window->undo();
+  EXPECT_EQ(window->state().selectedPreset, CanvasPreset::ocean);
+  EXPECT_EQ(window->state().settings, ocean);
+  EXPECT_EQ(window->panel().presetPicker->currentIndex(), 5);
+  window->undo();
+  EXPECT_EQ(window->state().settings, CaptureSettings{});
+  window->undo();
+  EXPECT_EQ(imageWidth(), 200);
+  window->undo();
+  EXPECT_EQ(imageWidth(), 0);
+  EXPECT_EQ(window->panel().importButton->text(), "Import Screenshot");
+  EXPECT_FALSE(window->actions().undo->isEnabled());
+
+  // A new edit after undoing drops the steps that were undone.
+  window->redo();
+  EXPECT_EQ(imageWidth(), 200);
+  window->panel().titleBar->click();
+  EXPECT_FALSE(window->actions().redo->isEnabled());
+}
+
+TEST(EditHistory, BurstsEndAfterAPauseButAHeldGestureDoesNot) {
+  EditHistory history;
+  const int sliderA = 0, sliderB = 0;  // two controls: only their addresses matter
+  auto at = [](int ms) { return EditHistory::Clock::time_point{} + std::chrono::milliseconds(ms); };
+  auto state = [](double padding) {
+    EditSnapshot s;
+    s.settings.padding = padding;
+    return s;
+  };
+  history.record(state(96), state(97), &sliderA, at(0));
+  history.record(state(97), state(98), &sliderA, at(900));   // within the gap: same step
+  history.record(state(98), state(99), &sliderA, at(2500));  // after a pause: a new step
+  history.beginGesture(&sliderB);
+  history.record(state(99), state(100), &sliderB, at(2600));
+  history.record(state(100), state(110), &sliderB, at(9000));  // held down: same step
+  history.endGesture();
+  history.record(state(110), state(111), &sliderB, at(9100));  // after release: a new step
+
+  std::vector<double> undone;
+  EditSnapshot current = state(111);
+  while (auto back = history.undo(current)) undone.push_back((current = *back).settings.padding);
+  EXPECT_EQ(undone, (std::vector<double>{110, 99, 98, 96}));
+}
+
+TEST(EditHistory, OldStepsGoWhenTheirScreenshotsOutgrowTheBudget) {
+  // Each screenshot is a quarter of the budget; the one on screen does not count against it.
+  const QImage shot(64, 64, QImage::Format_ARGB32_Premultiplied);
+  EditHistory history(shot.sizeInBytes() * 4);
+  EditSnapshot current;
+  for (int i = 0; i < 6; ++i) {
+    EditSnapshot next;
+    next.sourceImage = shot.copy();
+    history.record(current, next, nullptr, {});
+    current = next;
+  }
+  int steps = 0;
+  while (auto back = history.undo(current)) {
+    current = *back;
+    ++steps;
+  }
+  EXPECT_EQ(steps, 4);
+  ASSERT_TRUE(current.sourceImage);  // the oldest steps went first
+}
 }  // namespace
 }  // namespace vantorel

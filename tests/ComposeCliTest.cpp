@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "Shared/composition/ExportRendering.h"
+#include "Shared/composition/ScreenshotCanvas.h"
 #include "platform/ImageDecoder.h"
 #include "tools/compose/ComposeOptions.h"
 
@@ -90,10 +91,10 @@ TEST(ComposeCliArguments, ReadEverySpellingIntoSettings) {
   };
   const Row rows[] = {
       {{"shot.png"}, defaults, {"shot.png"}, std::nullopt},
-      {{"--preset", "ocean", "--padding", "24", "--corners", "60", "--shadow", "0", "--tilt", "-7.5", "--no-border",
+      {{"--preset", "Ocean", "--padding", "24", "--corners", "60", "--shadow", "0", "--tilt", "-7.5", "--no-border",
         "--no-title-bar", "--no-light-bloom", "a.png", "b.png"},
        all, {"a.png", "b.png"}, std::nullopt},
-      {{"--preset=ocean", "--padding=24.0", "a.png", "--corners=60", "--shadow=0", "--tilt=-7.5", "--no-border",
+      {{"--preset=OCEAN", "--padding=24.0", "a.png", "--corners=60", "--shadow=0", "--tilt=-7.5", "--no-border",
         "--no-title-bar", "--no-light-bloom", "-oout"},
        all, {"a.png"}, "out"},
       {{"--padding", "30", "--padding", "220", "--tilt", "8", "-", "-o", "-"},
@@ -112,6 +113,33 @@ TEST(ComposeCliArguments, ReadEverySpellingIntoSettings) {
   EXPECT_EQ(std::get<ComposeRequest>(parseComposeArguments({"a.png", "-h"})), ComposeRequest::help);
   EXPECT_EQ(std::get<ComposeRequest>(parseComposeArguments({"--version"})), ComposeRequest::version);
   EXPECT_EQ(std::get<ComposeOptions>(parseComposeArguments({"-j", "3", "a"})).jobs, 3);
+  EXPECT_EQ(std::get<ComposeRequest>(parseComposeArguments({"--list-presets"})), ComposeRequest::listPresets);
+
+  const ComposeOptions defaultCanvas = std::get<ComposeOptions>(parseComposeArguments({"a.png"}));
+  EXPECT_EQ(defaultCanvas.canvas, QSize(2400, 1488));
+  EXPECT_EQ(defaultCanvas.scale, 1);
+  EXPECT_FALSE(defaultCanvas.watch);
+  struct Canvas {
+    QStringList arguments;
+    QSize canvas;
+    int scale;
+  };
+  const Canvas canvases[] = {
+      {{"--size", "1080x1080", "--scale", "2", "a"}, {1080, 1080}, 2},
+      {{"--size=200X8192", "a", "--scale=4"}, {200, 8192}, 4},
+      {{"--size", "1920\u00D71080", "a"}, {1920, 1080}, 1},
+      {{"--size", "8192x8192", "--scale", "2", "a"}, {8192, 8192}, 2},  // 16384 × 16384 pixels: the most
+  };
+  for (const Canvas& row : canvases) {
+    SCOPED_TRACE(row.arguments.join(' ').toStdString());
+    const ComposeOptions options = std::get<ComposeOptions>(parseComposeArguments(row.arguments));
+    EXPECT_EQ(options.canvas, row.canvas);
+    EXPECT_EQ(options.scale, row.scale);
+  }
+
+  const ComposeOptions watch = std::get<ComposeOptions>(parseComposeArguments({"--watch", "shots", "--watch=more", "-o", "out"}));
+  EXPECT_TRUE(watch.watch);
+  EXPECT_EQ(watch.inputs, QStringList({"shots", "more"}));
 }
 
 TEST(ComposeCliPlan, NamesOutputsAndRefusesAmbiguousOnes) {
@@ -138,6 +166,9 @@ TEST(ComposeCliPlan, NamesOutputsAndRefusesAmbiguousOnes) {
   EXPECT_EQ(outputs({"shots/a.png", "-"}, folder), QStringList({folder + "/a-vantorel.png", folder + "/stdin-vantorel.png"}));
   EXPECT_EQ(outputs({"a.png"}, "picture.png", true), QStringList({"picture.png"}));
   EXPECT_EQ(outputs({"-"}, std::nullopt), QStringList({"-"}));
+  // A trailing slash names a folder, which need not exist yet: the caller makes it.
+  EXPECT_EQ(outputs({"a.png", "b.png"}, "new/"), QStringList({"new/a-vantorel.png", "new/b-vantorel.png"}));
+  EXPECT_EQ(outputs({"a.png"}, "new/"), QStringList({"new/a-vantorel.png"}));
 
   struct Refused {
     QStringList inputs;
@@ -148,11 +179,10 @@ TEST(ComposeCliPlan, NamesOutputsAndRefusesAmbiguousOnes) {
   const Refused refused[] = {
       {{}, std::nullopt, false, "no input"},
       {{"-", "a.png", "-"}, folder, false, "standard input ('-') can be read only once"},
-      {{"a.png", "b.png"}, "out.png", false, "must name an existing folder"},
+      {{"a.png", "b.png"}, "out.png", false, "must name a folder, and 'out.png' is not one (end it with '/' to create it)"},
       {{"a.png", "b.png"}, "-", false, "-o - takes one input"},
       {{"-"}, std::nullopt, true, "will not write a PNG to a terminal"},
       {{"a.png"}, "-", true, "will not write a PNG to a terminal"},
-      {{"a.png"}, "missing/", false, "no such folder 'missing/'"},
   };
   for (const Refused& row : refused) {
     SCOPED_TRACE(row.inputs.join(' ').toStdString());
@@ -172,6 +202,30 @@ TEST(ComposeCliPlan, NamesOutputsAndRefusesAmbiguousOnes) {
   ASSERT_TRUE(clashes[2].clash);
   EXPECT_TRUE(clashes[2].clash->contains("would replace the input 'b-vantorel.png'"));
   EXPECT_FALSE(clashes[3].clash);
+
+  // Run again over the same glob: an earlier picture beside its screenshot is left out (which
+  // also frees its name for the new picture), a look-alike with no screenshot beside it is not,
+  // and a picture named alone is composed whatever its name.
+  const QHash<QString, QStringList> entries = {
+      {"", {"b.png", "b-vantorel.png", "orphan-vantorel.png", "c.d.jpeg", "c.d-vantorel.png"}},
+      {"shots/", {"e.heic", "e-vantorel.png"}},
+  };
+  auto rerun = [&](QStringList inputs) {
+    const ComposeEnvironment environment{isFolder, false, [&](const QString& folder) { return entries.value(folder); }};
+    return std::get<std::vector<ComposeJob>>(planComposeJobs(ComposeOptions{.inputs = inputs}, environment));
+  };
+  const auto again = rerun({"b-vantorel.png", "b.png", "orphan-vantorel.png", "c.d-vantorel.png", "c.d.jpeg",
+                            "shots/e-vantorel.png"});
+  const std::optional<QString> expectedSkips[] = {"skipped: it is this tool's picture of 'b.png' beside it", std::nullopt,
+                                                  std::nullopt, "skipped: it is this tool's picture of 'c.d.jpeg' beside it",
+                                                  std::nullopt, "skipped: it is this tool's picture of 'shots/e.heic' beside it"};
+  ASSERT_EQ(again.size(), std::size(expectedSkips));
+  for (size_t i = 0; i < again.size(); ++i) {
+    EXPECT_EQ(again[i].skip, expectedSkips[i]) << again[i].input.toStdString();
+    EXPECT_FALSE(again[i].clash) << again[i].input.toStdString();
+  }
+  EXPECT_EQ(again[1].output, "b-vantorel.png");
+  EXPECT_FALSE(rerun({"b-vantorel.png"})[0].skip);
 }
 
 TEST(ComposeCli, BatchAndStandardStreamsMatchTheAppsExport) {
@@ -210,6 +264,78 @@ TEST(ComposeCli, BatchAndStandardStreamsMatchTheAppsExport) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "nothing but standard output was written";
 }
 
+TEST(ComposeCli, OtherCanvasSizesAndScales) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QImage wide = screenshot(320, 200);
+  ASSERT_TRUE(wide.save(dir.filePath("wide.png")));
+  const CliRun run = compose({"--size", "1080x1080", "--scale", "2", "--tilt", "2", "wide.png", "-o", "square.png"}, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const std::optional<QImage> cli = decodeImage(fileBytes(dir.filePath("square.png")));
+  ASSERT_TRUE(cli.has_value());
+  ASSERT_EQ(cli->size(), QSize(2160, 2160));
+  const CaptureSettings tilted{.rotation = 2};
+  const std::optional<QImage> app = decodeImage(*renderCanvasPng(wide, tilted, QSizeF(1080, 1080), 2));
+  ASSERT_TRUE(app.has_value());
+  EXPECT_TRUE(*cli == *app);
+  for (QPoint corner : {QPoint(0, 0), QPoint(2159, 0), QPoint(0, 2159), QPoint(2159, 2159)})
+    EXPECT_EQ(qAlpha(cli->pixel(corner)), 0);
+
+  // Twice the pixels of the same picture: averaged back down, it is the picture at one pixel per
+  // point, so nothing (a blur, an offset, a line) was measured in pixels instead of points.
+  const QImage one = ScreenshotCanvas(wide, tilted).render({1080, 1080}, 1).convertToFormat(QImage::Format_ARGB32);
+  const QImage two = app->convertToFormat(QImage::Format_ARGB32);
+  double total = 0;
+  for (int y = 0; y < one.height(); ++y) {
+    for (int x = 0; x < one.width(); ++x) {
+      const QRgb a = one.pixel(x, y);
+      int sum[4] = {};
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const QRgb b = two.pixel(2 * x + dx, 2 * y + dy);
+          sum[0] += qRed(b), sum[1] += qGreen(b), sum[2] += qBlue(b), sum[3] += qAlpha(b);
+        }
+      }
+      const int channels[4] = {qRed(a), qGreen(a), qBlue(a), qAlpha(a)};
+      for (int c = 0; c < 4; ++c) {
+        total += std::abs(channels[c] - (sum[c] + 2) / 4);
+      }
+    }
+  }
+  // Edges and the screenshot's own detail differ a little at the finer grid; layers do not.
+  EXPECT_LT(total / (4.0 * one.width() * one.height()), 0.5);
+}
+
+TEST(ComposeCli, RunAgainSkipsItsOwnPicturesAndMakesTheOutputFolder) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QDir root(dir.path());
+  ASSERT_TRUE(screenshot(64, 40).save(root.filePath("shot.png")));
+  ASSERT_EQ(compose({"shot.png"}, dir.path()).exitCode, 0);
+  const QByteArray first = fileBytes(root.filePath("shot-vantorel.png"));
+  ASSERT_FALSE(first.isEmpty());
+
+  // The same command over both files, as a glob gives them: the old picture is skipped with one
+  // line and replaced by the new one; nothing frames a frame.
+  const CliRun again = compose({"--preset", "mint", "shot-vantorel.png", "shot.png"}, dir.path());
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.err, "vantorel-compose: shot-vantorel.png: skipped: it is this tool's picture of 'shot.png' beside it\n");
+  EXPECT_NE(fileBytes(root.filePath("shot-vantorel.png")), first);
+  EXPECT_FALSE(root.exists("shot-vantorel-vantorel.png"));
+  // Named alone, it is composed like any picture.
+  EXPECT_EQ(compose({"shot-vantorel.png"}, dir.path()).exitCode, 0);
+  EXPECT_TRUE(root.exists("shot-vantorel-vantorel.png"));
+
+  // -o FOLDER/ is made when missing, one level only.
+  const CliRun made = compose({"shot.png", "-o", "framed/"}, dir.path());
+  EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+  EXPECT_TRUE(root.exists("framed/shot-vantorel.png"));
+  const CliRun deep = compose({"shot.png", "-o", "no/such/"}, dir.path());
+  EXPECT_EQ(deep.exitCode, 1);
+  EXPECT_EQ(deep.err, "vantorel-compose: cannot create the folder 'no/such/': its parent folder does not exist\n");
+  EXPECT_FALSE(root.exists("no"));
+}
+
 TEST(ComposeCli, UsageErrorsExitTwoAndWriteNothing) {
   const QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -227,12 +353,24 @@ TEST(ComposeCli, UsageErrorsExitTwoAndWriteNothing) {
       {{"--tilt", "0.25", "a.png"}, "--tilt must be a number from -8 to 8 in steps of 0.5, not '0.25'"},
       {{"--tilt", "nan", "a.png"}, "--tilt must be a number"},
       {{"--padding", "lots", "a.png"}, "--padding must be a number"},
-      {{"--preset", "Mint", "a.png"}, "unknown preset 'Mint'; valid presets: aurora, sunset, mint, graphite, paper, ocean"},
+      {{"--preset", "teal", "a.png"}, "unknown preset 'teal'; valid presets: aurora, sunset, mint, graphite, paper, ocean"},
+      {{"--size", "100x100", "a.png"}, "--size must be WIDTHxHEIGHT in points, each a whole number from 200 to 8192, not '100x100'"},
+      {{"--size=1080", "a.png"}, "--size must be WIDTHxHEIGHT"},
+      {{"--size", "1080x8193", "a.png"}, "--size must be WIDTHxHEIGHT"},
+      {{"--scale", "5", "a.png"}, "--scale must be a whole number from 1 to 4, not '5'"},
+      {{"--scale", "1.5", "a.png"}, "--scale must be a whole number from 1 to 4, not '1.5'"},
+      {{"--size", "8192x4200", "--scale", "3", "a.png"},
+       "--size 8192x4200 at --scale 3 would be 24576 x 12600 pixels; a picture can have at most 268435456 pixels"},
+      {{"--watch"}, "--watch needs -o FOLDER"},
+      {{"--watch", "-o", "-"}, "--watch writes files: -o must name a folder, not '-'"},
+      {{"--watch", "-o", "a.png"}, "-o 'a.png' is not a folder"},
+      {{"--watch", "nowhere", "-o", "out"}, "no such folder 'nowhere'"},
+      {{"--watch", "a.png", "-o", "out"}, "'a.png' is not a folder; --watch takes folders"},
       {{"a.png", "--padding"}, "option '--padding' needs a value"},
       {{"--no-border=yes", "a.png"}, "option '--no-border' takes no value"},
       {{"-j", "0", "a.png"}, "-j must be a whole number of at least 1"},
       {{}, "no input given"},
-      {{"a.png", "a.png", "-o", "single.png"}, "with several inputs, -o must name an existing folder"},
+      {{"a.png", "a.png", "-o", "single.png"}, "with several inputs, -o must name a folder"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments.join(' ').toStdString());
@@ -248,6 +386,10 @@ TEST(ComposeCli, UsageErrorsExitTwoAndWriteNothing) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.startsWith("Usage: vantorel-compose"));
   EXPECT_TRUE(help.out.contains("--tilt N") && help.out.contains("-8 to 8 in steps of 0.5"));
+  const CliRun presets = compose({"--list-presets"});
+  EXPECT_EQ(presets.exitCode, 0);
+  EXPECT_EQ(presets.out.split('\n').size(), 7);
+  EXPECT_TRUE(presets.out.startsWith("aurora    Aurora\n") && presets.out.contains("\nocean     Ocean\n")) << presets.out.toStdString();
   const CliRun version = compose({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(QRegularExpression("^vantorel-compose \\d+\\.\\d+\\.\\d+\n$").match(QString::fromUtf8(version.out)).hasMatch())

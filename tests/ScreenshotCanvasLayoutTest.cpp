@@ -45,6 +45,49 @@ TEST(ScreenshotCanvasLayout, WorkedLayouts) {
   }
 }
 
+// Social and wide canvases: lengths stay absolute, so only the room left for the screenshot
+// changes. Worked by hand from the layout rules (margin 46, padding p, bar 42).
+TEST(ScreenshotCanvasLayout, OtherCanvasSizes) {
+  struct SizeCase {
+    QSizeF canvas, image;
+    double padding;
+    bool bar;
+    QRectF card, screenshot;
+    std::optional<QRectF> topBar;
+    QPointF bloomA, bloomB;
+  };
+  const SizeCase cases[] = {
+      // 1:1. Content 796 × 796, 754 high under the bar; the width limits: s = 796 / 1600.
+      {{1080, 1080}, {1600, 1000}, 96, true, {46, 174.25, 988, 731.5}, {142, 312.25, 796, 497.5},
+       QRectF(142, 270.25, 796, 42), {280, 350}, {850, 750}},
+      // 4:5 with a tall screenshot and no bar. Content 868 × 1138; the height limits: s = 0.71125.
+      {{1080, 1350}, {800, 1600}, 60, false, {195.5, 46, 689, 1258}, {255.5, 106, 569, 1138}, std::nullopt,
+       {280, 485}, {850, 885}},
+      // 16:9. Content 1780 × 940, 898 under the bar; the height limits: s = 898 / 1800.
+      {{1920, 1080}, {2880, 1800}, 24, true, {46, 46, 1828, 988}, {241.6, 112, 1436.8, 898},
+       QRectF(70, 70, 1780, 42), {700, 350}, {1270, 750}},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.canvas.width() << "x" << c.canvas.height());
+    const auto L = layoutScreenshotCanvas(c.canvas, c.image, CaptureSettings{.padding = c.padding, .showTopBar = c.bar});
+    auto expectRect = [](const QRectF& actual, const QRectF& expected) {
+      EXPECT_NEAR(actual.left(), expected.left(), 1e-9);
+      EXPECT_NEAR(actual.top(), expected.top(), 1e-9);
+      EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
+      EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
+    };
+    expectRect(L.canvas, QRectF(QPointF(0, 0), c.canvas));
+    expectRect(L.card, c.card);
+    expectRect(L.screenshot, c.screenshot);
+    ASSERT_EQ(L.topBar.has_value(), c.topBar.has_value());
+    if (c.topBar) expectRect(*L.topBar, *c.topBar);
+    EXPECT_EQ(L.cardCentre, QPointF(c.canvas.width() / 2, c.canvas.height() / 2));
+    EXPECT_EQ(L.bloomDiameter, 1080);
+    EXPECT_EQ(L.bloomACentre, c.bloomA);
+    EXPECT_EQ(L.bloomBCentre, c.bloomB);
+  }
+}
+
 TEST(ScreenshotCanvasLayout, BloomsAndPlateRadius) {
   const auto L = layoutScreenshotCanvas({2400, 1488}, {1600, 1000}, CaptureSettings{.cornerRadius = 0});
   EXPECT_EQ(L.bloomDiameter, 1488);

@@ -16,7 +16,12 @@ QImage renderExportImage(const QImage& screenshot, const CaptureSettings& settin
 }
 
 std::optional<QByteArray> renderExportPng(const QImage& screenshot, const CaptureSettings& settings, int threads) {
-  const QImage picture = renderExportImage(screenshot, settings, threads);
+  return renderCanvasPng(screenshot, settings, exportCanvasSize, 1.0, threads);
+}
+
+std::optional<QByteArray> renderCanvasPng(const QImage& screenshot, const CaptureSettings& settings, QSizeF canvas,
+                                          double scale, int threads) {
+  const QImage picture = ScreenshotCanvas(screenshot, settings).render(canvas, scale, resolveThreads(threads));
   if (picture.isNull()) return std::nullopt;
   return encodePng(picture, resolveThreads(threads));
 }

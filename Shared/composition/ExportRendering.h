@@ -1,7 +1,7 @@
 #pragma once
 // The export picture: the composition laid out anew at 2400 × 1488 points, one pixel per point,
 // encoded as PNG. The app's Export and the command-line composer both go through here, so they
-// write the same bytes.
+// write the same bytes; the composer can also ask for another canvas size and pixel density.
 #include <optional>
 
 #include <QByteArray>
@@ -18,5 +18,10 @@ inline constexpr QSizeF exportCanvasSize{2400, 1488};
 [[nodiscard]] QImage renderExportImage(const QImage& screenshot, const CaptureSettings& settings, int threads = 0);
 [[nodiscard]] std::optional<QByteArray> renderExportPng(const QImage& screenshot, const CaptureSettings& settings,
                                                         int threads = 0);
+
+// The same composition laid out at canvas points (lengths stay absolute, as in the preview) and
+// rendered at scale pixels per point: canvas × scale pixels.
+[[nodiscard]] std::optional<QByteArray> renderCanvasPng(const QImage& screenshot, const CaptureSettings& settings,
+                                                        QSizeF canvas, double scale, int threads = 0);
 
 }  // namespace vantorel

@@ -420,7 +420,7 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads) const {
 QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRenderCache* cache) const {
   if (!(scale > 0) || !std::isfinite(scale) || !(size.width() > 0) || !(size.height() > 0)) return {};
   const QSize pixels(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale)));
-  if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > (qint64(1) << 28)) return {};
+  if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > maxCanvasPixels) return {};
   QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
   if (out.isNull()) return {};
 

@@ -11,6 +11,10 @@ class QPainter;
 
 namespace vantorel {
 
+// The largest picture render() makes, in device pixels (16384 × 16384, 1 GiB of ARGB); a larger
+// request gives a null image rather than an allocation that could take the machine down.
+inline constexpr qint64 maxCanvasPixels = qint64(1) << 28;
+
 // Layers that one renderer can keep between frames. Each is keyed by exactly what it depends on,
 // so a cached frame is the same picture as an uncached one (the screenshot's halvings are cached,
 // and both sample the same level with the same filter).

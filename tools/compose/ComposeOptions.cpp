@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/SettingControls.h"
 
 namespace vantorel {
@@ -52,6 +54,19 @@ QString rangeText(const NumberControl& option) {
 }
 
 UsageError error(const QString& message) { return UsageError{message}; }
+
+// "1080x1080", also with a capital X or a multiplication sign; whole points on each side.
+std::optional<QSize> canvasSize(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,5})\\s*[xX\u00D7]\\s*(\\d{1,5})\\s*$"));
+  const QRegularExpressionMatch match = pattern.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  const QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+  auto inRange = [](int side) { return side >= minCanvasSide && side <= maxCanvasSide; };
+  if (!inRange(size.width()) || !inRange(size.height())) return std::nullopt;
+  return size;
+}
+
+const QString kOwnSuffix = QStringLiteral("-vantorel.png");
 
 }  // namespace
 
@@ -105,6 +120,16 @@ ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
       if (auto e = noValue()) return *e;
       return ComposeRequest::version;
     }
+    if (name == QLatin1String("list-presets")) {
+      if (auto e = noValue()) return *e;
+      return ComposeRequest::listPresets;
+    }
+    if (name == QLatin1String("watch")) {
+      // The folders are the arguments that are not options; "--watch=FOLDER" adds one too.
+      options.watch = true;
+      if (attached) options.inputs << *attached;
+      continue;
+    }
 
     bool matched = false;
     for (const FlagOption& flag : kFlagOptions) {
@@ -116,7 +141,8 @@ ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
     if (matched) continue;
 
     const bool takesValue = name == QLatin1String("output") || name == QLatin1String("jobs") ||
-                            name == QLatin1String("preset") ||
+                            name == QLatin1String("preset") || name == QLatin1String("size") ||
+                            name == QLatin1String("scale") ||
                             std::any_of(numberControls.begin(), numberControls.end(),
                                         [&](const NumberControl& o) { return name == QLatin1String(o.optionName); });
     if (!takesValue) return error(QStringLiteral("unknown option '%1'").arg(shown));
@@ -132,8 +158,24 @@ ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
       if (!ok || jobs < 1)
         return error(QStringLiteral("%1 must be a whole number of at least 1, not '%2'").arg(shown, *value));
       options.jobs = jobs;
+    } else if (name == QLatin1String("size")) {
+      const std::optional<QSize> size = canvasSize(*value);
+      if (!size)
+        return error(QStringLiteral("%1 must be WIDTHxHEIGHT in points, each a whole number from %2 to %3, not '%4'")
+                         .arg(shown)
+                         .arg(minCanvasSide)
+                         .arg(maxCanvasSide)
+                         .arg(*value));
+      options.canvas = *size;
+    } else if (name == QLatin1String("scale")) {
+      bool ok = false;
+      const int scale = value->trimmed().toInt(&ok);
+      if (!ok || scale < 1 || scale > maxCanvasScale)
+        return error(QStringLiteral("%1 must be a whole number from 1 to %2, not '%3'").arg(shown).arg(maxCanvasScale).arg(*value));
+      options.scale = scale;
     } else if (name == QLatin1String("preset")) {
-      const std::optional<CanvasPreset> preset = canvasPresetFromRawValue(value->toStdString());
+      // The app shows the titles ("Ocean"); a name typed as shown there is meant just the same.
+      const std::optional<CanvasPreset> preset = canvasPresetFromRawValue(value->toLower().toStdString());
       if (!preset)
         return error(QStringLiteral("unknown preset '%1'; valid presets: %2").arg(*value, presetList()));
       options.settings.background = background(*preset);
@@ -147,24 +189,59 @@ ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
       }
     }
   }
+
+  const qint64 pixels = qint64(options.canvas.width()) * options.scale * options.canvas.height() * options.scale;
+  if (pixels > maxCanvasPixels)
+    return error(QStringLiteral("--size %1x%2 at --scale %3 would be %4 x %5 pixels; a picture can have at most "
+                                "%6 pixels (16384 x 16384)")
+                     .arg(options.canvas.width())
+                     .arg(options.canvas.height())
+                     .arg(options.scale)
+                     .arg(options.canvas.width() * options.scale)
+                     .arg(options.canvas.height() * options.scale)
+                     .arg(maxCanvasPixels));
   return options;
+}
+
+QString composePresetListText() {
+  QString text;
+  for (CanvasPreset preset : allCanvasPresets)
+    text += QStringLiteral("%1%2\n").arg(QString::fromUtf8(rawValue(preset)).leftJustified(10), title(preset));
+  return text;
 }
 
 QString composeHelpText() {
   const CaptureSettings defaults;
   QString text = QStringLiteral(
       "Usage: vantorel-compose [OPTION]... INPUT...\n"
-      "Compose each screenshot INPUT into a 2400 x 1488 PNG, exactly as the Vantorel app\n"
-      "exports it. An INPUT of '-' is read from standard input.\n"
+      "  or:  vantorel-compose --watch [FOLDER]... -o FOLDER [OPTION]...\n"
+      "Compose each screenshot INPUT into a PNG, exactly as the Vantorel app exports it\n"
+      "(2400 x 1488 unless --size says otherwise). An INPUT of '-' is read from standard\n"
+      "input. Earlier pictures of this tool (NAME-vantorel.png beside NAME.*) among several\n"
+      "inputs are skipped.\n"
       "\n"
       "Output (default: <input-stem>-vantorel.png beside each input; standard output for\n"
       "standard input):\n"
       "  -o, --output PATH     with one input, the PNG file to write, or '-' for standard\n"
-      "                        output; with one or several inputs, an existing folder to\n"
-      "                        write <input-stem>-vantorel.png files into\n"
+      "                        output; with one or several inputs, a folder to write\n"
+      "                        <input-stem>-vantorel.png files into (made when missing\n"
+      "                        if PATH ends in '/')\n"
+      "      --size WxH        canvas size in points, each side 200 to 8192 (default\n"
+      "                        2400x1488); lengths stay absolute, as in the app's preview\n"
+      "      --scale N         pixels per point, a whole number 1 to 4 (default 1)\n"
+      "\n"
+      "Watching:\n"
+      "      --watch           run until interrupted, composing every new screenshot that\n"
+      "                        appears in the FOLDERs into -o FOLDER (made when missing),\n"
+      "                        printing the path of each picture written. Without FOLDERs:\n"
+      "                        the app's auto-import folders (the Desktop, and\n"
+      "                        Pictures/Screenshots when it exists). It takes the files\n"
+      "                        the app's auto-import takes ('screenshot' in the name),\n"
+      "                        each once it has stopped changing. SIGINT or SIGTERM ends\n"
+      "                        it after the picture in hand, with status 0.\n"
       "\n"
       "Composition:\n");
-  text += QStringLiteral("      --preset NAME     background: %1 (default %2)\n")
+  text += QStringLiteral("      --preset NAME     background, in any case: %1 (default %2)\n")
               .arg(presetList(), QString::fromUtf8(rawValue(CanvasPreset::aurora)));
   for (const NumberControl& option : numberControls) {
     const QString left = QStringLiteral("--%1 N").arg(QLatin1String(option.optionName));
@@ -179,6 +256,7 @@ QString composeHelpText() {
       "\n"
       "Other:\n"
       "  -j, --jobs N          use N cores (default and most: all of them)\n"
+      "      --list-presets    show each preset's name and title and exit\n"
       "  -h, --help            show this help and exit\n"
       "      --version         show the version and exit\n"
       "\n"
@@ -192,7 +270,16 @@ QString composeHelpText() {
 
 QString composedFileName(const QString& input) {
   const QString stem = input == kStdStream ? QStringLiteral("stdin") : QFileInfo(input).completeBaseName();
-  return stem + QStringLiteral("-vantorel.png");
+  return stem + kOwnSuffix;
+}
+
+std::optional<QString> composedOutputSource(const QString& fileName, const QStringList& namesBeside) {
+  if (!fileName.endsWith(kOwnSuffix) || fileName.size() == kOwnSuffix.size()) return std::nullopt;
+  const QString stem = fileName.chopped(kOwnSuffix.size());
+  for (const QString& name : namesBeside) {
+    if (name != fileName && QFileInfo(name).completeBaseName() == stem) return name;
+  }
+  return std::nullopt;
 }
 
 std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeOptions& options,
@@ -207,20 +294,21 @@ std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeO
   if (options.output) {
     const QString& output = *options.output;
     if (output == kStdStream) {
-      if (several) return error(QStringLiteral("-o - takes one input; for several, give an existing folder"));
+      if (several) return error(QStringLiteral("-o - takes one input; for several, give a folder"));
       if (environment.stdoutIsTerminal) return error(terminalMessage);
-    } else if (environment.isDirectory && environment.isDirectory(output)) {
+    } else if (output.endsWith(u'/') || (environment.isDirectory && environment.isDirectory(output))) {
       folder = output;
     } else if (several) {
-      return error(QStringLiteral("with several inputs, -o must name an existing folder, and '%1' is not one").arg(output));
-    } else if (output.endsWith(u'/')) {
-      return error(QStringLiteral("no such folder '%1'").arg(output));
+      return error(QStringLiteral("with several inputs, -o must name a folder, and '%1' is not one "
+                                  "(end it with '/' to create it)")
+                       .arg(output));
     }
   }
 
   std::vector<ComposeJob> jobs;
+  QHash<QString, QStringList> entriesOfFolder;
   for (const QString& input : options.inputs) {
-    ComposeJob job{input, {}, std::nullopt};
+    ComposeJob job{input, {}, std::nullopt, std::nullopt};
     if (folder) {
       job.output = QDir(*folder).filePath(composedFileName(input));
     } else if (options.output) {
@@ -232,17 +320,30 @@ std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeO
       // Keep the input's folder exactly as the user wrote it, so messages show familiar paths.
       job.output = input.left(input.lastIndexOf(u'/') + 1) + composedFileName(input);
     }
+    // A glob run again in the same folder names the earlier pictures too; composing those would
+    // only frame a frame. Named alone, a file is composed whatever its name.
+    if (several && input != kStdStream && input.endsWith(kOwnSuffix) && environment.folderEntries) {
+      const QString inputFolder = input.left(input.lastIndexOf(u'/') + 1);
+      auto entries = entriesOfFolder.find(inputFolder);
+      if (entries == entriesOfFolder.end()) entries = entriesOfFolder.insert(inputFolder, environment.folderEntries(inputFolder));
+      if (const std::optional<QString> source = composedOutputSource(QFileInfo(input).fileName(), *entries))
+        job.skip = QStringLiteral("skipped: it is this tool's picture of '%1' beside it").arg(inputFolder + *source);
+    }
     jobs.push_back(job);
   }
 
+  // A skipped input is never read, so an output may replace it: that is what running again means.
   auto key = [](const QString& path) {
     return path == kStdStream ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
   };
   QHash<QString, qsizetype> inputOwner;
-  for (qsizetype i = 0; i < qsizetype(jobs.size()); ++i) inputOwner.insert(key(jobs[i].input), i);
+  for (qsizetype i = 0; i < qsizetype(jobs.size()); ++i) {
+    if (!jobs[i].skip) inputOwner.insert(key(jobs[i].input), i);
+  }
   QHash<QString, qsizetype> outputOwner;
   for (qsizetype i = 0; i < qsizetype(jobs.size()); ++i) {
     ComposeJob& job = jobs[i];
+    if (job.skip) continue;
     const QString out = key(job.output);
     if (const auto earlier = outputOwner.constFind(out); earlier != outputOwner.cend()) {
       job.clash = QStringLiteral("skipped: its output '%1' is also the output of '%2'")
@@ -257,6 +358,26 @@ std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeO
     outputOwner.insert(out, i);
   }
   return jobs;
+}
+
+std::variant<ComposeWatchPlan, UsageError> planComposeWatch(const ComposeOptions& options,
+                                                            const ComposeEnvironment& environment) {
+  auto isDirectory = [&](const QString& path) { return environment.isDirectory && environment.isDirectory(path); };
+  auto exists = [&](const QString& path) { return environment.exists && environment.exists(path); };
+  if (!options.output)
+    return error(QStringLiteral("--watch needs -o FOLDER, the folder to write the pictures into"));
+  const QString& output = *options.output;
+  if (output == kStdStream) return error(QStringLiteral("--watch writes files: -o must name a folder, not '-'"));
+  if (exists(output) && !isDirectory(output)) return error(QStringLiteral("-o '%1' is not a folder").arg(output));
+
+  ComposeWatchPlan plan{{}, output};
+  for (const QString& folder : options.inputs) {
+    if (folder == kStdStream) return error(QStringLiteral("--watch takes folders, not standard input"));
+    if (!exists(folder)) return error(QStringLiteral("no such folder '%1'").arg(folder));
+    if (!isDirectory(folder)) return error(QStringLiteral("'%1' is not a folder; --watch takes folders").arg(folder));
+    if (!plan.folders.contains(folder)) plan.folders << folder;
+  }
+  return plan;
 }
 
 }  // namespace vantorel

@@ -1,5 +1,6 @@
 #include "tools/compose/ComposeRunner.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -89,6 +90,16 @@ class Reporter {
     drawProgress();
   }
 
+  // Said like a failure, but it does not count as one.
+  void skip(const QString& message) {
+    std::lock_guard lock(mutex_);
+    ++done_;
+    ++skipped_;
+    clearProgress();
+    print(QStringLiteral("vantorel-compose: %1\n").arg(message));
+    drawProgress();
+  }
+
   void start() {
     std::lock_guard lock(mutex_);
     drawProgress();
@@ -98,9 +109,10 @@ class Reporter {
     std::lock_guard lock(mutex_);
     if (!progress_) return;
     clearProgress();
-    print(QStringLiteral("vantorel-compose: %1 of %2 written%3\n")
-              .arg(done_ - failed_)
+    print(QStringLiteral("vantorel-compose: %1 of %2 written%3%4\n")
+              .arg(done_ - failed_ - skipped_)
               .arg(total_)
+              .arg(skipped_ ? QStringLiteral(", %1 skipped").arg(skipped_) : QString())
               .arg(failed_ ? QStringLiteral(", %1 failed").arg(failed_) : QString()));
   }
 
@@ -131,17 +143,20 @@ class Reporter {
   const bool progress_;
   size_t done_ = 0;
   size_t failed_ = 0;
+  size_t skipped_ = 0;
 };
 
-void runJob(const ComposeJob& job, const CaptureSettings& settings, int renderThreads, Reporter& reporter,
+void runJob(const ComposeJob& job, const ComposeOptions& options, int renderThreads, Reporter& reporter,
             std::mutex& stdoutMutex) {
   const QString name = displayName(job.input);
+  if (job.skip) return reporter.skip(QStringLiteral("%1: %2").arg(name, *job.skip));
   if (job.clash) return reporter.fail(QStringLiteral("%1: %2").arg(name, *job.clash));
 
   std::variant<QImage, QString> read = readInput(job.input);
   if (const QString* why = std::get_if<QString>(&read)) return reporter.fail(QStringLiteral("%1: %2").arg(name, *why));
 
-  const std::optional<QByteArray> png = renderExportPng(std::get<QImage>(read), settings, renderThreads);
+  const std::optional<QByteArray> png =
+      renderCanvasPng(std::get<QImage>(read), options.settings, QSizeF(options.canvas), options.scale, renderThreads);
   read = QString();  // the decoded screenshot is the largest buffer a worker holds; drop it early
   if (!png || png->isEmpty()) return reporter.fail(QStringLiteral("%1: the picture could not be composed").arg(name));
 
@@ -173,9 +188,20 @@ int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>&
   reporter.start();
   // Short of threads, the workers there are (and this one) still finish every job.
   parallelFor(int(jobs.size()), workers,
-              [&](int i) { runJob(jobs[size_t(i)], options.settings, renderThreads, reporter, stdoutMutex); });
+              [&](int i) { runJob(jobs[size_t(i)], options, renderThreads, reporter, stdoutMutex); });
   reporter.finish();
   return reporter.failed() == 0 ? 0 : 1;
+}
+
+std::optional<QString> makeOutputFolder(const QString& folder) {
+  if (QFileInfo(folder).isDir()) return std::nullopt;
+  if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0) return std::nullopt;
+  const int error = errno;
+  if (error == EEXIST && QFileInfo(folder).isDir()) return std::nullopt;  // made meanwhile by another
+  const QString why = error == EEXIST   ? QStringLiteral("a file of that name is in the way")
+                      : error == ENOENT ? QStringLiteral("its parent folder does not exist")
+                                        : QString::fromLocal8Bit(std::strerror(error));
+  return QStringLiteral("cannot create the folder '%1': %2").arg(folder, why);
 }
 
 }  // namespace vantorel

@@ -1,6 +1,7 @@
 // vantorel-compose: the app's export from the command line, one PNG per screenshot.
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <csignal>
@@ -8,6 +9,7 @@
 
 #include "tools/compose/ComposeOptions.h"
 #include "tools/compose/ComposeRunner.h"
+#include "tools/compose/ComposeWatch.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   if (const auto* error = std::get_if<vantorel::UsageError>(&parsed)) return usageError(error->message);
   if (const auto* request = std::get_if<vantorel::ComposeRequest>(&parsed)) {
     if (*request == vantorel::ComposeRequest::help) printTo(stdout, vantorel::composeHelpText());
+    else if (*request == vantorel::ComposeRequest::listPresets) printTo(stdout, vantorel::composePresetListText());
     else printTo(stdout, QStringLiteral("vantorel-compose " VANTOREL_VERSION "\n"));
     return 0;
   }
@@ -57,8 +60,31 @@ int main(int argc, char** argv) {
 
   const auto& options = std::get<vantorel::ComposeOptions>(parsed);
   const vantorel::ComposeEnvironment environment{
-      [](const QString& path) { return QFileInfo(path).isDir(); }, isatty(STDOUT_FILENO) == 1};
+      [](const QString& path) { return QFileInfo(path).isDir(); }, isatty(STDOUT_FILENO) == 1,
+      [](const QString& folder) {
+        return QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+      },
+      [](const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }};
+
+  if (options.watch) {
+    const auto plan = vantorel::planComposeWatch(options, environment);
+    if (const auto* error = std::get_if<vantorel::UsageError>(&plan)) return usageError(error->message);
+    const auto& watchPlan = std::get<vantorel::ComposeWatchPlan>(plan);
+    if (const auto failure = vantorel::makeOutputFolder(watchPlan.outputFolder)) {
+      printTo(stderr, QStringLiteral("vantorel-compose: %1\n").arg(*failure));
+      return 1;
+    }
+    return vantorel::runComposeWatch(options, watchPlan);
+  }
+
   const auto planned = vantorel::planComposeJobs(options, environment);
   if (const auto* error = std::get_if<vantorel::UsageError>(&planned)) return usageError(error->message);
+  if (options.output && options.output->endsWith(u'/')) {
+    if (const auto failure = vantorel::makeOutputFolder(*options.output)) {
+      printTo(stderr, QStringLiteral("vantorel-compose: %1\n").arg(*failure));
+      return 1;
+    }
+  }
   return vantorel::runComposeJobs(options, std::get<std::vector<vantorel::ComposeJob>>(planned));
 }

@@ -1,0 +1,210 @@
+#include "tools/compose/ComposeWatch.h"
+
+// Sections: one look at the folders · composing one screenshot · the loop and its stop signals.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "Shared/watcher/ScreenshotWatcher.h"
+#include "platform/ScreenshotFolders.h"
+#include "tools/compose/ComposeRunner.h"
+
+namespace vantorel {
+namespace {
+
+QString absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+}  // namespace
+
+ComposeWatch::ComposeWatch(ComposeOptions options, ComposeWatchPlan plan, std::function<void(const QString&)> written)
+    : options_(std::move(options)), plan_(std::move(plan)), written_(std::move(written)) {}
+
+QStringList ComposeWatch::folders() const { return plan_.folders.isEmpty() ? screenshotFolders() : plan_.folders; }
+
+// ---------------------------------------------------------------------------------------------
+// One look at the folders
+
+void ComposeWatch::start() {
+  tracked_.clear();
+  for (const QString& folder : folders()) {
+    for (const DirectoryEntry& entry : listDirectory(folder, isScreenshotFileName).entries)
+      tracked_.insert(entry.path, Tracked{State::settled, {}, folder});
+  }
+}
+
+void ComposeWatch::look(const std::function<bool()>& stopRequested) {
+  QHash<QString, Tracked> current;
+  struct Ready {
+    QString path;
+    std::optional<FileTime> modified;
+  };
+  std::vector<Ready> ready;
+
+  for (const QString& folder : folders()) {
+    const DirectoryListing listing = listDirectory(folder, isScreenshotFileName);
+    if (!listing.ok) {
+      // Unlike the app, which shows one picture, a watch composes every new file: a folder that
+      // could not be read for a moment (a network share, a disk waking up) must not make all of
+      // its screenshots new again, so what was known of it is kept until it reads again.
+      for (auto it = tracked_.cbegin(); it != tracked_.cend(); ++it) {
+        if (it->folder == folder) current.insert(it.key(), *it);
+      }
+      continue;
+    }
+    QStringList names;
+    names.reserve(listing.entries.size());
+    for (const DirectoryEntry& entry : listing.entries) names << entry.name;
+
+    for (const DirectoryEntry& entry : listing.entries) {
+      // Our own pictures match the screenshot rule too ("Screenshot …-vantorel.png").
+      if (ownOutputs_.contains(absolute(entry.path)) || composedOutputSource(entry.name, names)) continue;
+      const auto known = tracked_.constFind(entry.path);
+      if (known != tracked_.cend() && known->state == State::settled) {
+        current.insert(entry.path, *known);
+        continue;
+      }
+      // Only files not yet composed pay for a size, so a look at a big folder stays one listing.
+      const Signature now{entry.modified, QFileInfo(entry.path).size()};
+      if (known == tracked_.cend() || known->signature != now) {
+        current.insert(entry.path, Tracked{State::pending, now, folder});
+        continue;
+      }
+      current.insert(entry.path, *known);
+      if (known->state == State::pending) ready.push_back({entry.path, entry.modified});
+    }
+  }
+  tracked_ = std::move(current);
+
+  // Oldest first, so the lines come out in the order the screenshots were taken.
+  std::stable_sort(ready.begin(), ready.end(), [](const Ready& a, const Ready& b) { return a.modified < b.modified; });
+  for (const Ready& file : ready) {
+    if (stopRequested && stopRequested()) return;
+    tracked_[file.path].state = compose(file.path) ? State::settled : State::failed;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Composing one screenshot
+
+QString ComposeWatch::outputFor(const QString& input) {
+  // Two screenshots of one name in two folders must not share a picture; the same file seen
+  // again (deleted and saved anew) replaces its own.
+  const QString source = absolute(input);
+  const QString name = composedFileName(input);
+  const QString stem = name.chopped(4);
+  for (int n = 1;; ++n) {
+    const QString candidate =
+        QDir(plan_.outputFolder).filePath(n == 1 ? name : QStringLiteral("%1-%2.png").arg(stem).arg(n));
+    const auto owner = outputSource_.constFind(absolute(candidate));
+    if (owner == outputSource_.cend() || *owner == source) return candidate;
+  }
+}
+
+bool ComposeWatch::compose(const QString& input) {
+  const ComposeJob job{input, outputFor(input), std::nullopt, std::nullopt};
+  // The batch runner reads, composes and writes exactly as for named inputs, and says on
+  // standard error why a file failed.
+  if (runComposeJobs(options_, {job}) != 0) return false;
+  const QString output = absolute(job.output);
+  ownOutputs_.insert(output);
+  outputSource_.insert(output, absolute(input));
+  if (written_) written_(job.output);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The loop and its stop signals
+
+namespace {
+
+// The handler only records the signal and wakes the loop; everything else happens on the main
+// thread between pictures.
+volatile std::sig_atomic_t stopSignal = 0;
+int wakePipe[2] = {-1, -1};
+
+extern "C" void onStopSignal(int signal) {
+  const int saved = errno;
+  stopSignal = signal;
+  const char byte = 1;
+  if (wakePipe[1] >= 0) [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+  errno = saved;
+}
+
+void printTo(FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+QString quotedList(const QStringList& folders) {
+  QStringList quoted;
+  for (const QString& folder : folders) quoted << QStringLiteral("'%1'").arg(folder);
+  return quoted.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan) {
+  if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    printTo(stderr, QStringLiteral("vantorel-compose: cannot watch: %1\n").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return 1;
+  }
+  stopSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // reads and writes in a picture carry on; poll() still wakes
+  struct sigaction oldInt {}, oldTerm {};
+  sigaction(SIGINT, &action, &oldInt);
+  sigaction(SIGTERM, &action, &oldTerm);
+
+  bool outputClosed = false;
+  ComposeWatch watch(options, plan, [&](const QString& output) {
+    // One line per picture, flushed at once, for a pipeline reading them as they come.
+    const QByteArray line = output.toLocal8Bit() + '\n';
+    if (std::fwrite(line.constData(), 1, size_t(line.size()), stdout) != size_t(line.size()) || std::fflush(stdout) != 0)
+      outputClosed = true;
+  });
+  watch.start();
+  printTo(stderr, QStringLiteral("vantorel-compose: watching %1 for new screenshots, writing into '%2'; "
+                                 "stop with Ctrl+C\n")
+                      .arg(quotedList(watch.folders()), plan.outputFolder));
+
+  using Clock = std::chrono::steady_clock;
+  constexpr auto interval = std::chrono::seconds(1);
+  auto nextLook = Clock::now() + interval;
+  auto stopRequested = [&] { return stopSignal != 0 || outputClosed; };
+  while (!stopRequested()) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextLook - Clock::now());
+    pollfd wake{wakePipe[0], POLLIN, 0};
+    if (wait.count() > 0) ::poll(&wake, 1, int(wait.count()));
+    if (stopRequested()) break;
+    if (Clock::now() < nextLook) continue;
+    watch.look(stopRequested);
+    // A look that took longer than the interval is followed by a full interval, not a burst.
+    nextLook = std::max(nextLook + interval, Clock::now() + std::chrono::milliseconds(100));
+  }
+
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  ::close(wakePipe[0]);
+  ::close(wakePipe[1]);
+  wakePipe[0] = wakePipe[1] = -1;
+  if (outputClosed) {
+    printTo(stderr, QStringLiteral("vantorel-compose: standard output was closed; stopped watching\n"));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vantorel

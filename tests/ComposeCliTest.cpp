@@ -212,7 +212,9 @@ TEST(ComposeCliPlan, NamesOutputsAndRefusesAmbiguousOnes) {
   };
   auto rerun = [&](QStringList inputs) {
     const ComposeEnvironment environment{isFolder, false, [&](const QString& folder) { return entries.value(folder); }};
-    return std::get<std::vector<ComposeJob>>(planComposeJobs(ComposeOptions{.inputs = inputs}, environment));
+    ComposeOptions options;
+    options.inputs = inputs;
+    return std::get<std::vector<ComposeJob>>(planComposeJobs(options, environment));
   };
   const auto again = rerun({"b-vantorel.png", "b.png", "orphan-vantorel.png", "c.d-vantorel.png", "c.d.jpeg",
                             "shots/e-vantorel.png"});

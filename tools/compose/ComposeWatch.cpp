@@ -136,7 +136,8 @@ extern "C" void onStopSignal(int signal) {
   const int saved = errno;
   stopSignal = signal;
   const char byte = 1;
-  if (wakePipe[1] >= 0) [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+  // A full pipe already holds a wake-up; nothing else can go wrong that the loop could act on.
+  if (wakePipe[1] >= 0 && ::write(wakePipe[1], &byte, 1) < 0) errno = saved;
   errno = saved;
 }
 

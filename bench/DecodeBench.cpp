@@ -83,6 +83,18 @@ const QByteArray& pngBytes() {
   return bytes;
 }
 
+// The common screenshot PNG: 2880 × 1800 with an alpha channel, as a desktop at ratio 2 saves it.
+const QByteArray& rgbaPngBytes() {
+  static const QByteArray bytes = [] {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(screenshotLikeImage().copy(0, 0, 2880, 1800).convertToFormat(QImage::Format_ARGB32));
+    return out;
+  }();
+  return bytes;
+}
+
 const QByteArray& jpegBytes() {
   static const QByteArray bytes = encodeWithQt("jpeg", 90);
   return bytes;
@@ -131,6 +143,8 @@ void ourDecode(benchmark::State& state, const QByteArray& bytes) {
 
 void BM_DecodePng5K_BareQtReader(benchmark::State& state) { bareQtDecode(state, pngBytes(), "png"); }
 void BM_DecodePng5K_DecodeImage(benchmark::State& state) { ourDecode(state, pngBytes()); }
+void BM_DecodePngRgba2880_BareQtReader(benchmark::State& state) { bareQtDecode(state, rgbaPngBytes(), "png"); }
+void BM_DecodePngRgba2880_DecodeImage(benchmark::State& state) { ourDecode(state, rgbaPngBytes()); }
 void BM_DecodeJpeg5K_BareQtReader(benchmark::State& state) { bareQtDecode(state, jpegBytes(), "jpeg"); }
 void BM_DecodeJpeg5K_DecodeImage(benchmark::State& state) { ourDecode(state, jpegBytes()); }
 
@@ -160,6 +174,8 @@ void BM_DecodeHeic5K_DecodeImage(benchmark::State& state) { ourDecode(state, hei
 
 BENCHMARK(BM_DecodePng5K_BareQtReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodePng5K_DecodeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodePngRgba2880_BareQtReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodePngRgba2880_DecodeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJpeg5K_BareQtReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJpeg5K_DecodeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeHeic5K_BareLibheif)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -46,6 +46,22 @@ QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
   return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+// The same orientation as an eXIf chunk just before the end chunk, where PNG readers find it.
+QByteArray withPngExifOrientation(const QByteArray& png, quint16 orientation) {
+  const char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, char(orientation), 0, 0, 0, 0, 0, 0};
+  const QByteArray typed = QByteArray("eXIf") + QByteArray(tiff, sizeof tiff);
+  quint32 crc = 0xffffffffu;
+  for (unsigned char byte : typed) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xffffffffu;
+  QByteArray chunk;
+  chunk.append(char(0)).append(char(0)).append(char(0)).append(char(sizeof tiff)).append(typed);
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.append(char((crc >> shift) & 0xff));
+  return png.left(png.size() - 12) + chunk + png.right(12);
+}
+
 QByteArray encodeHeif(const QImage& source, heif_compression_format format) {
   vantorel::HeifSampleOptions options;
   options.quality = 60;
@@ -91,6 +107,7 @@ int main(int argc, char** argv) {
       {"indexed.png", encodeWithQt(indexed, "png")},
       {"gray16.png", encodeWithQt(gray16, "png")},
       {"p3.png", encodeWithQt(p3, "png")},
+      {"rotated.png", withPngExifOrientation(encodeWithQt(translucent, "png"), 6)},
       {"opaque.jpg", encodeWithQt(opaque, "jpeg", 80)},
       {"p3.jpg", encodeWithQt(p3, "jpeg", 80)},
       {"rotated.jpg", withExifOrientation(encodeWithQt(opaque, "jpeg", 80), 6)},

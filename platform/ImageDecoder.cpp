@@ -16,6 +16,7 @@
 #include "platform/ExifOrientation.h"
 #include "platform/FileRead.h"
 #include "platform/HeifDecoder.h"
+#include "platform/PngDecoder.h"
 #include "platform/WebpDecoder.h"
 
 namespace vantorel {
@@ -313,7 +314,12 @@ std::optional<QImage> decodeImage(const QByteArray& bytes) {
   } else {
     const QByteArray format = qtFormatOf(bytes);
     if (format.isEmpty()) return std::nullopt;
-    decoded = decodeWithQt(bytes, format);
+    if (format == "png") {
+      PngFastDecode fast = decodeCommonPng(bytes, maxDecodedImageSide);
+      if (fast.outcome == PngFastDecode::Outcome::refused) return std::nullopt;
+      if (fast.outcome == PngFastDecode::Outcome::decoded) decoded = std::move(fast.image);
+    }
+    if (!decoded) decoded = decodeWithQt(bytes, format);
     // Every PNG decode, whichever reader ran, gets its eXIf orientation here.
     if (decoded && format == "png") decoded = orientedByExif(std::move(*decoded), pngExifOrientation(bytes));
   }

@@ -1,0 +1,82 @@
+// Real screenshot files given on the command line (--sample=PATH, repeatable), timed stage by
+// stage along the command-line composer's path: decoding alone, then decoding, composing and
+// encoding together, on one thread and on four. The project ships no such files; without the
+// option these benchmarks are simply not registered.
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QString>
+
+#include "Shared/composition/CaptureSettings.h"
+#include "Shared/composition/ExportRendering.h"
+#include "bench/SampleBench.h"
+#include "platform/FileRead.h"
+#include "platform/ImageDecoder.h"
+
+namespace vantorel {
+
+void registerSampleBenchmarks(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    const auto bytes = readWholeFile(QString::fromStdString(path));
+    if (!bytes) {
+      std::fprintf(stderr, "cannot read sample %s\n", path.c_str());
+      continue;
+    }
+    const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    benchmark::RegisterBenchmark(("Sample/decode/" + name).c_str(),
+                                 [data = *bytes](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     auto image = decodeImage(data);
+                                     if (!image) {
+                                       state.SkipWithError("does not decode");
+                                       break;
+                                     }
+                                     benchmark::DoNotOptimize(image->constBits());
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // Qt's reader alone, stopping at its own pixel format: what the decode is measured against.
+    benchmark::RegisterBenchmark(("Sample/qtReader/" + name).c_str(),
+                                 [data = *bytes](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     QBuffer buffer;
+                                     buffer.setData(data);
+                                     buffer.open(QIODevice::ReadOnly);
+                                     QImageReader reader(&buffer);
+                                     reader.setAllocationLimit(0);
+                                     QImage image = reader.read();
+                                     if (image.isNull()) {
+                                       state.SkipWithError("Qt's reader cannot read it");
+                                       break;
+                                     }
+                                     benchmark::DoNotOptimize(image.constBits());
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("Sample/compose/" + name).c_str(),
+                                 [data = *bytes](benchmark::State& state) {
+                                   const int threads = int(state.range(0));
+                                   for (auto _ : state) {
+                                     auto image = decodeImage(data);
+                                     auto png = image ? renderExportPng(*image, CaptureSettings{}, threads)
+                                                      : std::nullopt;
+                                     if (!png) {
+                                       state.SkipWithError("does not compose");
+                                       break;
+                                     }
+                                     benchmark::DoNotOptimize(png->constData());
+                                   }
+                                 })
+        ->ArgName("threads")
+        ->Arg(1)
+        ->Arg(4)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+}
+
+}  // namespace vantorel

@@ -1,0 +1,35 @@
+#pragma once
+// Row kernels of the PNG reader: reversing the five row filters and turning 8-bit RGB or RGBA
+// rows into the 32-bit pixels the rest of the system draws. Each kernel has a plain version,
+// always compiled and used as the reference in tests, and the one the reader calls, which uses
+// SSE2 where the machine has it. Internal to the image decoder.
+#include <cstddef>
+#include <cstdint>
+
+namespace vantorel {
+
+// Reverses one row's filter. filtered: the row as stored, without its filter-type byte; prior:
+// the previous row already unfiltered (all zeros for the first row); out: rowBytes unfiltered
+// bytes, never overlapping the other two. bytesPerPixel is 3 or 4. False for a filter type
+// that does not exist (the file is damaged).
+[[nodiscard]] bool unfilterPngRow(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* out,
+                                  size_t rowBytes, int bytesPerPixel);
+[[nodiscard]] bool unfilterPngRowPlain(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* out,
+                                       size_t rowBytes, int bytesPerPixel);
+
+// Two consecutive rows at once: row0 on prior, then row1 on row0's result (out0). Two Paeth rows
+// of four-byte pixels are interleaved, the second a pixel behind the first, so that their
+// dependency chains overlap; every other pair is two calls of unfilterPngRow.
+[[nodiscard]] bool unfilterPngRowPair(int filter0, int filter1, const uint8_t* filtered0, const uint8_t* filtered1,
+                                      const uint8_t* prior, uint8_t* out0, uint8_t* out1, size_t rowBytes,
+                                      int bytesPerPixel);
+
+// Straight RGBA bytes to premultiplied ARGB32, rounding exactly as Qt's own conversion does.
+void rgbaToPremultipliedArgb(const uint8_t* in, uint32_t* out, int width);
+void rgbaToPremultipliedArgbPlain(const uint8_t* in, uint32_t* out, int width);
+// Straight RGBA bytes to straight ARGB32.
+void rgbaToArgb(const uint8_t* in, uint32_t* out, int width);
+// RGB bytes to opaque ARGB32 (which is premultiplied and straight at once).
+void rgbToArgb(const uint8_t* in, uint32_t* out, int width);
+
+}  // namespace vantorel

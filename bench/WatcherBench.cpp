@@ -11,7 +11,9 @@
 
 namespace {
 
-void BM_WatcherTickNothingNew(benchmark::State& state) {
+// ordinary: the name of the nine entries in ten that are not screenshots. Images among them pass
+// the extension test, so every keyword of the name rule is tried on them.
+void watcherTick(benchmark::State& state, const char* ordinary) {
   const int entries = static_cast<int>(state.range(0));
   QTemporaryDir home;
   const QByteArray oldHome = qgetenv("HOME");
@@ -24,7 +26,7 @@ void BM_WatcherTickNothingNew(benchmark::State& state) {
   // One entry in ten is a screenshot by name; the rest are ordinary files.
   for (int i = 0; i < entries; ++i) {
     const QString name = i % 10 == 0 ? QStringLiteral("Screenshot %1.png").arg(i)
-                                     : QStringLiteral("document %1.txt").arg(i);
+                                     : QString::fromLatin1(ordinary).arg(i);
     QFile file(home.path() + "/Desktop/" + name);
     if (!file.open(QIODevice::WriteOnly)) {
       state.SkipWithError("cannot create the folder's entries");
@@ -42,6 +44,10 @@ void BM_WatcherTickNothingNew(benchmark::State& state) {
   qputenv("HOME", oldHome);
   qputenv("XDG_CONFIG_HOME", oldConfig);
 }
+
+void BM_WatcherTickNothingNew(benchmark::State& state) { watcherTick(state, "document %1.txt"); }
+void BM_WatcherTickNothingNewAmongImages(benchmark::State& state) { watcherTick(state, "photo %1.png"); }
 BENCHMARK(BM_WatcherTickNothingNew)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatcherTickNothingNewAmongImages)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "platform/ScreenshotNames.h"
+
 namespace vantorel {
 
 QStringList screenshotFolders() {
@@ -12,10 +14,12 @@ QStringList screenshotFolders() {
   if (!desktop.isEmpty()) folders.push_back(QDir::cleanPath(desktop));
 
   const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-  if (!pictures.isEmpty()) {
-    const QString screenshots = QDir::cleanPath(pictures + QStringLiteral("/Screenshots"));
-    if (QFileInfo(screenshots).isDir() && !folders.contains(screenshots))
-      folders.push_back(screenshots);
+  if (pictures.isEmpty()) return folders;
+  // The tools name the folder in the session's language when they create it, and it keeps that
+  // name when the language changes later, so every known name is looked for.
+  for (const QString& name : screenshotFolderNames()) {
+    const QString screenshots = QDir::cleanPath(pictures + u'/' + name);
+    if (QFileInfo(screenshots).isDir() && !folders.contains(screenshots)) folders.push_back(screenshots);
   }
   return folders;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Where the current user's screenshots land: the Desktop (XDG user-dirs, so a renamed or
 // translated Desktop is followed) and, because Linux screenshot tools save there by default,
-// Screenshots inside the Pictures folder when that folder exists.
+// the screenshot folder inside the Pictures folder under each of its known names
+// (screenshotFolderNames: "Screenshots", "Bildschirmfotos", ...) that exists.
 #include <QStringList>
 
 namespace vantorel {

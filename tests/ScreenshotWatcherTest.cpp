@@ -82,6 +82,23 @@ TEST(ScreenshotFileName, FollowsTheExtensionAndKeywordRule) {
       {"ui-screenshot-final.jpeg", true},
       {"SCREENSHOT.JPG", true},
       {"screenshot.heic", true},
+      // What the Linux tools write in other languages, as they write it.
+      {"Bildschirmfoto vom 2024-05-01 09-12-33.png", true},
+      {"Capture d’écran du 2024-05-01 09-12-33.png", true},
+      {"Captura desde 2024-05-01 09-12-33.png", true},
+      {"Captura de pantalla_2024-05-01_09-12-33.png", true},
+      {"Schermata del 2024-05-01 09-12-33.png", true},
+      {"Zrzut ekranu z 2024-05-01 09-12-33.png", true},
+      {"Снимок экрана от 2024-05-01 09-12-33.png", true},
+      {"СНИМОК ЭКРАНА.PNG", true},
+      {"Ekran Görüntüsü - 2024-05-01 09-12-33.png", true},
+      {"スクリーンショット_2024-05-01_09-12-33.png", true},
+      {"截图 2024-05-01 09-12-33.png", true},
+      {"2024-05-01 09-12-33的螢幕擷圖.png", true},
+      {"스크린샷 2024-05-01 09-12-33.png", true},
+      {"Bildschirm.png", false},
+      {"Capture.png", false},
+      {"Bildschirmfoto vom 2024-05-01.tiff", false},
       {"Screen Shot 2019-01-01 at 10.00.00.png", false},
       {"my screenshot.tiff", false},
       {"screenshot", false},
@@ -136,6 +153,23 @@ TEST_F(ScreenshotWatcherTest, AScreenshotAcrossBothFoldersCompetesAsOneListing) 
   writePng(desktop("Screenshot desk.png"), Qt::red, kBase);
   tick();
   EXPECT_EQ(publishedColours(), std::vector<QColor>{QColor(Qt::blue)});
+}
+
+TEST_F(ScreenshotWatcherTest, TheScreenshotFolderIsFoundUnderItsTranslatedNames) {
+  startByHand();
+  // GNOME names the folder in the session's language; one made under an earlier language keeps
+  // its name, so both are watched.
+  const QString german = home_.path("Bilder/Bildschirmfotos");
+  const QString french = home_.path("Bilder/Captures d’écran");
+  ASSERT_TRUE(QDir().mkpath(german));
+  ASSERT_TRUE(QDir().mkpath(french));
+  ASSERT_TRUE(QDir().mkpath(home_.path("Bilder/Urlaub")));
+  writePng(home_.path("Bilder/Urlaub/Bildschirmfoto vom Strand.png"), Qt::yellow, kBase.addSecs(99));
+  writePng(german + "/Bildschirmfoto vom 2024-05-01 09-12-33.png", Qt::red, kBase);
+  tick();
+  writePng(french + "/Capture d’écran du 2024-05-01 09-12-40.png", Qt::blue, kBase.addSecs(7));
+  tick();
+  EXPECT_EQ(publishedColours(), (std::vector<QColor>{QColor(Qt::red), QColor(Qt::blue)}));
 }
 
 TEST_F(ScreenshotWatcherTest, AFileThatCannotBeDecodedIsNeverRetried) {

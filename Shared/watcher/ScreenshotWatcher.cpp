@@ -4,6 +4,7 @@
 
 #include "platform/ImageDecoder.h"
 #include "platform/ScreenshotFolders.h"
+#include "platform/ScreenshotNames.h"
 
 namespace vantorel {
 
@@ -13,9 +14,7 @@ bool isScreenshotFileName(const QString& name) {
   const QString extension = name.sliced(dot + 1).toLower();
   if (extension != u"png" && extension != u"jpg" && extension != u"jpeg" && extension != u"heic")
     return false;
-  const QString lowered = name.toLower();
-  return lowered.contains(u"screenshot") || lowered.contains(u"截屏") ||
-         lowered.contains(u"屏幕快照");
+  return containsScreenshotKeyword(name.toLower());
 }
 
 ScreenshotWatcher::ScreenshotWatcher(QObject* parent) : QObject(parent) {

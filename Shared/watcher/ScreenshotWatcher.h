@@ -15,7 +15,8 @@
 namespace vantorel {
 
 // The screenshot file rule on a bare file name: extension png, jpg, jpeg or heic, and a name
-// containing "screenshot", "截屏" or "屏幕快照", both compared after full Unicode lower-casing.
+// containing one of screenshotNameKeywords() ("screenshot", "截屏", "屏幕快照", then the Linux
+// tools' translated names), both compared after full Unicode lower-casing.
 [[nodiscard]] bool isScreenshotFileName(const QString& name);
 
 class ScreenshotWatcher : public QObject {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include <QFile>
+#include "platform/FilePath.h"
 
 namespace vantorel {
 
@@ -25,7 +25,7 @@ std::optional<FileTime> modificationTime(int folderFd, const char* name) {
 DirectoryListing listDirectory(const QString& folder,
                                const std::function<bool(const QString& name)>& keep) {
   if (folder.isEmpty()) return {};
-  const QByteArray encoded = QFile::encodeName(folder);
+  const QByteArray encoded = nativePath(folder);
   DIR* dir = opendir(encoded.constData());
   if (!dir) return {};
 
@@ -37,7 +37,7 @@ DirectoryListing listDirectory(const QString& folder,
     const dirent* entry = readdir(dir);
     if (!entry) break;
     if (entry->d_name[0] == '.') continue;  // ".", ".." and every hidden entry
-    QString name = QFile::decodeName(entry->d_name);
+    QString name = pathFromNative(entry->d_name);  // any bytes, kept as they are
     if (keep && !keep(name)) continue;
     listing.entries.push_back({name, prefix + name, modificationTime(fd, entry->d_name)});
   }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <QFile>
+#include "platform/FilePath.h"
 
 namespace vantorel {
 
@@ -27,11 +27,40 @@ class FileDescriptor {
   int fd_;
 };
 
+// Reads to the end rather than trusting a size: a file may still be growing, some regular files
+// (under /proc) report a size of zero, and a stream has none.
+StreamRead readToEnd(int fd, qint64 sizeHint, qint64 limit) {
+  QByteArray bytes;
+  qint64 capacity = std::clamp<qint64>(sizeHint, 0, limit) + 1;
+  bytes.resize(qsizetype(capacity));
+  qint64 filled = 0;
+  for (;;) {
+    if (filled == capacity) {
+      if (capacity > limit) return {std::nullopt, true};
+      capacity = std::min<qint64>(capacity * 2, limit + 1);
+      bytes.resize(qsizetype(capacity));
+    }
+    const ssize_t got = ::read(fd, bytes.data() + filled, size_t(capacity - filled));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  if (filled > limit) return {std::nullopt, true};
+  bytes.resize(qsizetype(filled));
+  if (capacity - filled > (qint64(1) << 20)) bytes.squeeze();  // a stream's last doubling
+  return {std::move(bytes), false};
+}
+
 }  // namespace
+
+StreamRead readWholeStream(int fd, qint64 limit) { return readToEnd(fd, std::min<qint64>(64 << 10, limit), limit); }
 
 std::optional<QByteArray> readWholeFile(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
-  const QByteArray nativePath = QFile::encodeName(path);
+  const QByteArray nativePath = vantorel::nativePath(path);
 
   // Check the type first: opening a FIFO for reading would wait for a writer. O_NONBLOCK
   // covers the file being swapped for one between the check and the open; it changes nothing
@@ -43,29 +72,7 @@ std::optional<QByteArray> readWholeFile(const QString& path) {
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   if (info.st_size > maxReadableFileBytes) return std::nullopt;
 
-  // Read to the end rather than trusting st_size: the file may still be growing, and some
-  // regular files (under /proc) report a size of zero.
-  QByteArray bytes;
-  qint64 capacity = std::max<qint64>(info.st_size, 0) + 1;
-  bytes.resize(qsizetype(capacity));
-  qint64 filled = 0;
-  for (;;) {
-    if (filled == capacity) {
-      if (capacity > maxReadableFileBytes) return std::nullopt;
-      capacity = std::min<qint64>(capacity * 2, maxReadableFileBytes + 1);
-      bytes.resize(qsizetype(capacity));
-    }
-    const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(capacity - filled));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    filled += got;
-  }
-  if (filled > maxReadableFileBytes) return std::nullopt;
-  bytes.resize(qsizetype(filled));
-  return bytes;
+  return readToEnd(file.get(), info.st_size, maxReadableFileBytes).bytes;
 }
 
 }  // namespace vantorel

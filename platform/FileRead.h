@@ -15,4 +15,13 @@ inline constexpr qint64 maxReadableFileBytes = (qint64(2) << 30) + (qint64(64) <
 // than maxReadableFileBytes.
 [[nodiscard]] std::optional<QByteArray> readWholeFile(const QString& path);
 
+struct StreamRead {
+  std::optional<QByteArray> bytes;  // none on an I/O error or past the limit
+  bool tooLarge = false;            // more than maxReadableFileBytes arrived
+};
+
+// Everything an open descriptor (standard input, a pipe) gives until its end, under the same
+// limit as a file: reading stops one byte past it, so an endless stream costs no more memory.
+[[nodiscard]] StreamRead readWholeStream(int fd, qint64 limit = maxReadableFileBytes);
+
 }  // namespace vantorel

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "Shared/composition/ExportRendering.h"
 #include "platform/AtomicWrite.h"
+#include "platform/FilePath.h"
 #include "platform/FileRead.h"
 #include "platform/ImageDecoder.h"
 #include "platform/Workers.h"
@@ -23,21 +23,33 @@ namespace vantorel {
 namespace {
 
 QString displayName(const QString& input) {
-  return input == kStdStream ? QStringLiteral("standard input") : input;
+  return input == kStdStream ? QStringLiteral("standard input") : messagePath(input);
+}
+
+QString tooLargeMessage() {
+  return QStringLiteral("too large: no picture this tool accepts needs more than %1 MiB")
+      .arg(maxReadableFileBytes >> 20);
 }
 
 std::variant<QImage, QString> readInput(const QString& input) {
   std::optional<QByteArray> bytes;
   if (input == kStdStream) {
-    QFile in;
-    if (in.open(stdin, QIODevice::ReadOnly)) bytes = in.readAll();
-    if (!bytes || in.error() != QFileDevice::NoError) return QStringLiteral("cannot be read");
+    StreamRead read = readWholeStream(STDIN_FILENO);
+    if (read.tooLarge) return tooLargeMessage();
+    if (!read.bytes) return QStringLiteral("cannot be read");
+    bytes = std::move(read.bytes);
   } else {
-    const QFileInfo info(input);
-    if (!info.exists()) return QStringLiteral("not found");
-    if (info.isDir()) return QStringLiteral("is a folder, not an image");
+    const QByteArray native = nativePath(input);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+      return errno == EACCES ? QStringLiteral("cannot be read: permission denied") : QStringLiteral("not found");
+    if (S_ISDIR(info.st_mode)) return QStringLiteral("is a folder, not an image");
+    if (!S_ISREG(info.st_mode)) return QStringLiteral("is not a regular file");
+    if (info.st_size > maxReadableFileBytes) return tooLargeMessage();
     bytes = readWholeFile(input);
-    if (!bytes) return info.isReadable() ? QStringLiteral("cannot be read") : QStringLiteral("cannot be read: permission denied");
+    if (!bytes)
+      return ::access(native.constData(), R_OK) == 0 ? QStringLiteral("cannot be read")
+                                                     : QStringLiteral("cannot be read: permission denied");
   }
   if (bytes->isEmpty()) return QStringLiteral("not an image: it is empty");
   std::optional<QImage> image = decodeImage(*bytes);
@@ -58,15 +70,34 @@ bool writeStandardOutput(const QByteArray& bytes) {
   return true;
 }
 
-// writeFileAtomically only says whether it worked; name the likely reason from what is there.
+// For a write the file system refused: name the likely reason from what is there.
 QString writeFailure(const QString& output) {
-  const QFileInfo target(output);
-  const QFileInfo folder(target.absolutePath());
-  if (target.isDir()) return QStringLiteral("it is a folder");
-  if (!folder.exists()) return QStringLiteral("its folder does not exist");
-  if (!folder.isDir()) return QStringLiteral("its folder is not a folder");
-  if (!folder.isWritable() || (target.exists() && !target.isWritable())) return QStringLiteral("permission denied");
+  const QByteArray native = nativePath(output);
+  const qsizetype slash = native.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+  struct stat info {};
+  if (::stat(folder.constData(), &info) != 0) return QStringLiteral("its folder does not exist");
+  if (!S_ISDIR(info.st_mode)) return QStringLiteral("its folder is not a folder");
+  const bool exists = ::access(native.constData(), F_OK) == 0;
+  if (::access(folder.constData(), W_OK) != 0 || (exists && ::access(native.constData(), W_OK) != 0))
+    return QStringLiteral("permission denied");
   return QStringLiteral("the file system refused it");
+}
+
+QString refusalMessage(WriteOutcome outcome, const QString& output) {
+  switch (outcome) {
+    case WriteOutcome::isFolder:
+      return QStringLiteral("it is a folder");
+    case WriteOutcome::notRegularFile:
+      return QStringLiteral("it is not a regular file (a device, FIFO or socket), and is left alone");
+    case WriteOutcome::unsafeLink:
+      return QStringLiteral(
+          "it is a link in a shared folder, owned by someone else; such links are not followed");
+    case WriteOutcome::failed:
+    case WriteOutcome::written:
+      break;
+  }
+  return writeFailure(output);
 }
 
 // Standard error is shared by every worker; one lock keeps each line whole and lets the
@@ -80,7 +111,7 @@ class Reporter {
     ++failed_;
     ++done_;
     clearProgress();
-    print(QStringLiteral("vantorel-compose: %1\n").arg(message));
+    print(QStringLiteral("vantorel-compose: %1\n").arg(oneLine(message)));
     drawProgress();
   }
 
@@ -123,9 +154,9 @@ class Reporter {
 
  private:
   static void print(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), composeMessageStream());
+    std::fflush(composeMessageStream());
   }
   void clearProgress() {
     if (progress_) print(QStringLiteral("\r\033[K"));
@@ -165,16 +196,70 @@ void runJob(const ComposeJob& job, const ComposeOptions& options, int renderThre
     if (!writeStandardOutput(*png))
       return reporter.fail(QStringLiteral("%1: cannot write to standard output: %2")
                                .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
-  } else if (!writeFileAtomically(job.output, *png)) {
-    return reporter.fail(QStringLiteral("%1: cannot write '%2': %3").arg(name, job.output, writeFailure(job.output)));
+  } else if (const WriteOutcome outcome = writeFileSafely(job.output, *png); outcome != WriteOutcome::written) {
+    return reporter.fail(
+        QStringLiteral("%1: cannot write %2: %3").arg(name, quotedPath(job.output), refusalMessage(outcome, job.output)));
   }
   reporter.succeed();
 }
 
+FILE* messageStream = nullptr;
+
+// Which file a path names, links followed: its device and inode when it exists, and its folder's
+// with its own name when it is still to be made. Two spellings of one file compare equal.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  QByteArray name;  // empty for an existing file
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString& path) {
+  const QByteArray native = nativePath(path);
+  struct stat info {};
+  if (::stat(native.constData(), &info) == 0) return FileIdentity{info.st_dev, info.st_ino, {}};
+  if (errno != ENOENT) return std::nullopt;
+  const qsizetype slash = native.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+  if (::stat(folder.constData(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino, native.mid(slash + 1)};
+}
+
+// The plan compares paths as spelled; a link or a second spelling of a folder gets past that.
+// Here the same rules hold for the files themselves: no output replaces another job's input,
+// and no two jobs write one file. Otherwise the result would depend on which job ran first.
+std::vector<ComposeJob> withFileClashes(std::vector<ComposeJob> jobs) {
+  std::vector<std::optional<FileIdentity>> inputs(jobs.size());
+  // Only the inputs that will be read; a job left out or refused by the plan reads nothing.
+  for (size_t i = 0; i < jobs.size(); ++i)
+    if (jobs[i].input != kStdStream && !jobs[i].skip && !jobs[i].clash) inputs[i] = identityOf(jobs[i].input);
+  std::vector<std::pair<FileIdentity, size_t>> outputs;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    ComposeJob& job = jobs[i];
+    if (job.clash || job.skip || job.output == kStdStream) continue;
+    const std::optional<FileIdentity> output = identityOf(job.output);
+    if (!output) continue;
+    for (size_t j = 0; j < jobs.size() && !job.clash; ++j)
+      if (j != i && inputs[j] == output)
+        job.clash = QStringLiteral("skipped: its output %1 would replace the input %2")
+                        .arg(quotedPath(job.output), quotedPath(jobs[j].input));
+    for (const auto& [earlier, owner] : outputs)
+      if (!job.clash && earlier == *output)
+        job.clash = QStringLiteral("skipped: its output %1 is also the output of %2")
+                        .arg(quotedPath(job.output), quotedPath(jobs[owner].input));
+    if (!job.clash) outputs.emplace_back(*output, i);
+  }
+  return jobs;
+}
+
 }  // namespace
 
-int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>& jobs) {
-  if (jobs.empty()) return 0;
+FILE* composeMessageStream() { return messageStream ? messageStream : stderr; }
+void setComposeMessageStream(FILE* stream) { messageStream = stream; }
+
+int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>& plannedJobs) {
+  if (plannedJobs.empty()) return 0;
+  const std::vector<ComposeJob> jobs = withFileClashes(plannedJobs);
   const int machine = std::max(1, QThread::idealThreadCount());
   const int cores = options.jobs > 0 ? options.jobs : machine;
   // Whole inputs in parallel scale better than threads inside one render, so each worker takes
@@ -183,7 +268,7 @@ int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>&
   const int workers = std::clamp(int(jobs.size()), 1, std::min(cores, machine));
   const int renderThreads = std::clamp(cores / workers, 1, machine);
 
-  Reporter reporter(jobs.size(), isatty(STDERR_FILENO) == 1);
+  Reporter reporter(jobs.size(), isatty(fileno(composeMessageStream())) == 1);
   std::mutex stdoutMutex;
   reporter.start();
   // Short of threads, the workers there are (and this one) still finish every job.
@@ -195,7 +280,7 @@ int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>&
 
 std::optional<QString> makeOutputFolder(const QString& folder) {
   if (QFileInfo(folder).isDir()) return std::nullopt;
-  if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0) return std::nullopt;
+  if (::mkdir(nativePath(folder).constData(), 0777) == 0) return std::nullopt;
   const int error = errno;
   if (error == EEXIST && QFileInfo(folder).isDir()) return std::nullopt;  // made meanwhile by another
   const QString why = error == EEXIST   ? QStringLiteral("a file of that name is in the way")

@@ -157,7 +157,7 @@ QString quotedList(const QStringList& folders) {
 
 int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan) {
   if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    printTo(stderr, QStringLiteral("vantorel-compose: cannot watch: %1\n").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    printTo(composeMessageStream(), QStringLiteral("vantorel-compose: cannot watch: %1\n").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return 1;
   }
   stopSignal = 0;
@@ -177,7 +177,7 @@ int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan)
       outputClosed = true;
   });
   watch.start();
-  printTo(stderr, QStringLiteral("vantorel-compose: watching %1 for new screenshots, writing into '%2'; "
+  printTo(composeMessageStream(), QStringLiteral("vantorel-compose: watching %1 for new screenshots, writing into '%2'; "
                                  "stop with Ctrl+C\n")
                       .arg(quotedList(watch.folders()), plan.outputFolder));
 
@@ -202,7 +202,7 @@ int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan)
   ::close(wakePipe[1]);
   wakePipe[0] = wakePipe[1] = -1;
   if (outputClosed) {
-    printTo(stderr, QStringLiteral("vantorel-compose: standard output was closed; stopped watching\n"));
+    printTo(composeMessageStream(), QStringLiteral("vantorel-compose: standard output was closed; stopped watching\n"));
     return 1;
   }
   return 0;

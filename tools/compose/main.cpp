@@ -1,20 +1,56 @@
 // vantorel-compose: the app's export from the command line, one PNG per screenshot.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <csignal>
 #include <cstdio>
 
+#include "platform/FilePath.h"
 #include "tools/compose/ComposeOptions.h"
 #include "tools/compose/ComposeRunner.h"
 #include "tools/compose/ComposeWatch.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define VANTOREL_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTOREL_SANITIZED 1
+#endif
+#ifdef VANTOREL_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
+// Some image libraries print to standard error themselves (libpng's "libpng error: ..."), past
+// any handler Qt offers. Every message of this tool is its own, so the real standard error is
+// kept for them on a descriptor of its own and the libraries' descriptor 2 goes to /dev/null.
+void keepLibrariesOffStandardError() {
+  const int messages = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (messages < 0) return;
+  FILE* stream = ::fdopen(messages, "w");
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (!stream || null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+    if (stream) std::fclose(stream);
+    else ::close(messages);
+    if (null >= 0) ::close(null);
+    return;
+  }
+  ::close(null);
+  vantorel::setComposeMessageStream(stream);
+#ifdef VANTOREL_SANITIZED
+  // Sanitizer reports are not chatter: they still reach the real standard error.
+  __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(messages)));
+#endif
+}
+
 void printTo(FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
+  const QByteArray bytes = text.toUtf8();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
   std::fflush(stream);
 }
@@ -22,11 +58,14 @@ void printTo(FILE* stream, const QString& text) {
 // Qt's own warnings (runtime folders, colour profiles in odd inputs) are noise to a user of a
 // command-line tool, whose every message here is ours; only Qt's serious errors get through.
 void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) printTo(stderr, QStringLiteral("vantorel-compose: %1\n").arg(message));
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    printTo(vantorel::composeMessageStream(), QStringLiteral("vantorel-compose: %1\n").arg(vantorel::oneLine(message)));
 }
 
 int usageError(const QString& message) {
-  printTo(stderr, QStringLiteral("vantorel-compose: %1\nTry 'vantorel-compose --help' for more information.\n").arg(message));
+  printTo(vantorel::composeMessageStream(),
+          QStringLiteral("vantorel-compose: %1\nTry 'vantorel-compose --help' for more information.\n")
+              .arg(vantorel::oneLine(message)));
   return 2;
 }
 
@@ -36,7 +75,10 @@ int main(int argc, char** argv) {
   // The raw arguments are ours alone: QGuiApplication would take "-platform" and friends out of
   // argv, and those could be file names here.
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  // File names are bytes; pathFromNative keeps those that are not UTF-8 as they are.
+  for (int i = 1; i < argc; ++i) arguments << vantorel::pathFromNative(argv[i]);
+
+  keepLibrariesOffStandardError();
 
   qInstallMessageHandler(quietQtMessages);
 
@@ -60,19 +102,26 @@ int main(int argc, char** argv) {
 
   const auto& options = std::get<vantorel::ComposeOptions>(parsed);
   const vantorel::ComposeEnvironment environment{
-      [](const QString& path) { return QFileInfo(path).isDir(); }, isatty(STDOUT_FILENO) == 1,
+      [](const QString& path) {
+        struct stat info {};
+        return ::stat(vantorel::nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+      },
+      isatty(STDOUT_FILENO) == 1,
       [](const QString& folder) {
         return QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
       },
-      [](const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }};
+      [](const QString& path) {
+        struct stat info {};
+        return ::lstat(vantorel::nativePath(path).constData(), &info) == 0;
+      }};
 
   if (options.watch) {
     const auto plan = vantorel::planComposeWatch(options, environment);
     if (const auto* error = std::get_if<vantorel::UsageError>(&plan)) return usageError(error->message);
     const auto& watchPlan = std::get<vantorel::ComposeWatchPlan>(plan);
     if (const auto failure = vantorel::makeOutputFolder(watchPlan.outputFolder)) {
-      printTo(stderr, QStringLiteral("vantorel-compose: %1\n").arg(*failure));
+      printTo(vantorel::composeMessageStream(), QStringLiteral("vantorel-compose: %1\n").arg(vantorel::oneLine(*failure)));
       return 1;
     }
     return vantorel::runComposeWatch(options, watchPlan);
@@ -82,7 +131,7 @@ int main(int argc, char** argv) {
   if (const auto* error = std::get_if<vantorel::UsageError>(&planned)) return usageError(error->message);
   if (options.output && options.output->endsWith(u'/')) {
     if (const auto failure = vantorel::makeOutputFolder(*options.output)) {
-      printTo(stderr, QStringLiteral("vantorel-compose: %1\n").arg(*failure));
+      printTo(vantorel::composeMessageStream(), QStringLiteral("vantorel-compose: %1\n").arg(vantorel::oneLine(*failure)));
       return 1;
     }
   }

@@ -12,6 +12,7 @@
 #include "Shared/PreviewArea.h"
 #include "Shared/composition/SettingControls.h"
 #include "Shared/watcher/ScreenshotWatcher.h"
+#include "platform/ScreenshotPortal.h"
 #include "platform/Formatting.h"
 #include "platform/Symbols.h"
 #include "platform/widgets/MenuPicker.h"
@@ -27,7 +28,10 @@ const Color& ContentView::appCanvas() {
 }
 
 ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
-    : QMainWindow(parent), dialogs_(std::move(dialogs)), screenshotWatcher_(new ScreenshotWatcher(this)) {
+    : QMainWindow(parent),
+      dialogs_(std::move(dialogs)),
+      screenshotWatcher_(new ScreenshotWatcher(this)),
+      screenshotPortal_(new ScreenshotPortal(ScreenshotPortal::sessionBus(), this)) {
   setWindowTitle(tr("Kelvessa"));
 
   auto* toolbar = addToolBar(tr("Toolbar"));
@@ -93,6 +97,7 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   connect(screenshotWatcher_, &ScreenshotWatcher::latestImageChanged, this,
           [this](const QImage& image) { update([&image](State& s) { s.sourceImage = image; }); });
 
+  connectScreenshotPortal();
   buildMenuBar();
   resize(1320, 860);
   apply();
@@ -165,6 +170,7 @@ void ContentView::apply() {
 
   previewArea_->show(state_.sourceImage, state_.settings);
   applyToActions();
+  applyToScreenshotCommand();
 }
 
 void ContentView::presentDialogs() {

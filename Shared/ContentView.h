@@ -2,7 +2,7 @@
 // The window: owns all of its state, lays out the control panel and the preview, and carries
 // the menu bar and the toolbar. Sections: state and layout (ContentView.cpp), menu bar
 // (ContentViewMenus.cpp), control panel (ContentViewPanel.cpp), import and export
-// (ContentViewImportExport.cpp).
+// (ContentViewImportExport.cpp), screenshots through the desktop portal (ContentViewCapture.cpp).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +26,7 @@ namespace vantorel {
 
 class MenuPicker;
 class PreviewArea;
+class ScreenshotPortal;
 class ScreenshotWatcher;
 class StepSlider;
 class StyledButton;
@@ -52,6 +53,7 @@ class ContentView : public QMainWindow {
   };
   const State& state() const { return state_; }
   ScreenshotWatcher& screenshotWatcher() const { return *screenshotWatcher_; }
+  ScreenshotPortal& screenshotPortal() const { return *screenshotPortal_; }
 
   // The backdrop of the preview column.
   static const Color& appCanvas();
@@ -68,6 +70,9 @@ class ContentView : public QMainWindow {
   void pasteImage();
   // Puts the exact export picture (the bytes Export would save) on the clipboard while Loaded.
   void copyExportPicture();
+  // Asks the desktop portal for an interactive screenshot; the file it answers with is imported
+  // as the open dialog's would be. Does nothing while no portal is there.
+  void takeScreenshot();
 
   // The widgets, for tests and accessibility checks.
   struct Panel {
@@ -84,6 +89,7 @@ class ContentView : public QMainWindow {
     ToggleSwitch* border = nullptr;
     ToggleSwitch* titleBar = nullptr;
     ToggleSwitch* autoImport = nullptr;
+    StyledButton* takeScreenshot = nullptr;
     StyledButton* exportButton = nullptr;
     StyledButton* removeButton = nullptr;
   };
@@ -93,6 +99,7 @@ class ContentView : public QMainWindow {
     QAction* newWindow = nullptr;
     QAction* import = nullptr;
     QAction* exportPng = nullptr;
+    QAction* takeScreenshot = nullptr;
     QAction* closeWindow = nullptr;
     QAction* quit = nullptr;
     QAction* undo = nullptr;
@@ -142,6 +149,10 @@ class ContentView : public QMainWindow {
   void resetToDefaults();
   void showAbout();
 
+  void connectScreenshotPortal();
+  StyledButton* screenshotButton();
+  void applyToScreenshotCommand();
+
   QWidget* controlPanel();
   QWidget* brandHeader();
   QWidget* slider(const NumberControl& control);
@@ -153,6 +164,7 @@ class ContentView : public QMainWindow {
   CanvasPreset presetAtLastUpdate_ = CanvasPreset::aurora;
   std::unique_ptr<FileDialogs> dialogs_;
   ScreenshotWatcher* screenshotWatcher_;  // owned as a QObject child
+  ScreenshotPortal* screenshotPortal_;    // owned as a QObject child
   bool presentingImporter_ = false;
   bool presentingExporter_ = false;
   EditHistory history_;

@@ -48,6 +48,10 @@ QMenu* ContentView::fileMenu() {
   actions_.newWindow = command(menu, tr("&New Window"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, [this] { emit newWindowRequested(); });
   actions_.import = command(menu, tr("&Import…"), {QKeySequence(Qt::CTRL | Qt::Key_O)},
                             [this] { update([](State& s) { s.showingImporter = true; }); });
+  // Print and its Shift, Ctrl, Alt and Super forms, and Super+Shift+S, belong to the desktops'
+  // own screenshot tools; Ctrl+Shift with a letter is left to applications everywhere.
+  actions_.takeScreenshot = command(menu, tr("&Take Screenshot"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+                                    [this] { takeScreenshot(); });
   actions_.exportPng = command(menu, tr("&Export PNG…"), {QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_S)},
                                [this] { exportPNG(); });
   menu->addSeparator();

@@ -181,7 +181,8 @@ QWidget* ContentView::controlPanel() {
   caption->setWordWrap(true);
   caption->setFont(fonts::footnote());
   palette::useSecondaryLabel(*caption);
-  stack->addWidget(new ControlGroupBox("Capture", "camera.viewfinder", {panel_.autoImport, caption}));
+  panel_.takeScreenshot = screenshotButton();
+  stack->addWidget(new ControlGroupBox("Capture", "camera.viewfinder", {panel_.autoImport, caption, panel_.takeScreenshot}));
 
   panel_.exportButton = new StyledButton(tr("Export PNG"), "square.and.arrow.down", StyledButton::Style::bordered,
                                          StyledButton::Size::large);

@@ -4,27 +4,21 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 
 #include <QAction>
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QUrl>
 
 #include "Shared/ContentView.h"
 #include "platform/ScreenshotPortal.h"
 #include "platform/widgets/StepSlider.h"
 #include "platform/widgets/StyledButton.h"
 #include "tests/ScriptedDialogs.h"
+#include "tests/portal/TestPortalProcess.h"
 
 namespace vantorel {
 namespace {
@@ -32,53 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using Outcome = ScreenshotPortal::Outcome;
 
-const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
 const QColor earlierColor(20, 120, 130);
 const QColor shotColor(212, 28, 148);
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > milliseconds) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
-
-bool portalOnBus() { return QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value(); }
-
-class TestPortal {
- public:
-  ~TestPortal() { stop(); }
-  [[nodiscard]] bool start() {
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(QStringLiteral(VANTOREL_TEST_PORTAL), {});
-    return process_.waitForStarted(10000) && waitFor(portalOnBus);
-  }
-  void stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    process_.waitForFinished(10000);
-  }
-  void answer(const QString& mode, const QString& uri = {}) { call("SetAnswer", {mode, uri}); }
-  void answerLast(uint response, const QString& uri = {}) { call("AnswerLast", {response, uri}); }
-  QVariantMap lastRequest() {
-    const QDBusReply<QVariantMap> reply = call("LastRequest", {});
-    return reply.value();
-  }
-
- private:
-  QDBusMessage call(const char* method, const QVariantList& arguments) {
-    QDBusMessage message = QDBusMessage::createMethodCall(portalName, QStringLiteral("/org/vantorel/TestPortal"),
-                                                          QStringLiteral("org.vantorel.TestPortal"), QString::fromLatin1(method));
-    message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message);
-  }
-  QProcess process_;
-};
-
-QString fileUri(const QString& path) { return QUrl::fromLocalFile(path).toString(); }
 
 class ScreenshotCommandTest : public ::testing::Test {
  protected:

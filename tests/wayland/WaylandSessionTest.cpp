@@ -8,13 +8,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "Shared/ContentView.h"
 #include "Shared/composition/ExportRendering.h"
 #include "platform/ImageDecoder.h"
+#include "platform/ScreenshotPortal.h"
+#include "platform/widgets/StyledButton.h"
 #include "tests/ScriptedDialogs.h"
+#include "tests/portal/TestPortalProcess.h"
 
 namespace vantorel {
 namespace {
@@ -97,6 +101,36 @@ TEST(WaylandSession, WindowOpensImportsRendersAndExportsAtTheOutputsScale) {
   EXPECT_GT(countNear(*exported, shotColor), 500000);
 }
 
+// What a user does: presses Take Screenshot, and the portal's picture shows in the window on
+// the compositor's output.
+TEST(WaylandSession, AScreenshotThroughThePortalLandsInThePreview) {
+  QTemporaryDir dir;
+  const QString shot = writeShot(dir);
+  TestPortal portal;
+  ASSERT_TRUE(portal.start()) << "the test portal did not come up on the session bus";
+  portal.answer("taken", fileUri(shot));
+
+  ContentView window(std::make_unique<ScriptedDialogs>());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+  ASSERT_TRUE(waitFor([&] { return window.screenshotPortal().isAvailable(); }));
+  StyledButton* button = window.panel().takeScreenshot;
+  for (QWidget* w = button; w; w = w->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(button, 0, 24);
+  ASSERT_TRUE(button->isEnabled());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return window.state().sourceImage.has_value(); }));
+
+  QImage output;
+  const bool shown = waitFor([&] {
+    const auto picture = screenshotOfOutput(dir);
+    if (picture) output = *picture;
+    return picture && countNear(output, shotColor) > 40000 * expectedScale() * expectedScale();
+  }, 20000);
+  keep(output, "portal-screenshot-in-preview.png");
+  EXPECT_TRUE(shown) << "the portal's screenshot never showed on the compositor's output";
+}
+
 // The installed program, started the way a desktop starts it: no platform named, no session type
 // set, only the compositor's socket. It must come up on Wayland by itself, under its menu entry's
 // name and at the output's scale.
@@ -113,7 +147,8 @@ TEST(WaylandSession, AppChoosesWaylandAndShowsUnderItsOwnAppIdTitleAndScale) {
   app.start(VANTOREL_APP, {});
   ASSERT_TRUE(app.waitForStarted(10000));
 
-  // Shown once the window's own backdrop covers a good part of the output.
+  // Shown once the program has named its window and the window's backdrop covers a good part of
+  // the output (the windows of the tests before are gone by then).
   const QColor canvas(244, 244, 246);
   QImage output;
   bool shown = false;
@@ -122,6 +157,10 @@ TEST(WaylandSession, AppChoosesWaylandAndShowsUnderItsOwnAppIdTitleAndScale) {
   clock.start();
   while (!shown && clock.elapsed() < 30000 && app.state() == QProcess::Running) {
     protocol += app.readAllStandardError();
+    if (!protocol.contains("set_app_id(")) {
+      QTest::qWait(20);
+      continue;
+    }
     const auto picture = screenshotOfOutput(dir);
     ASSERT_TRUE(picture) << "weston-screenshooter gave no picture";
     output = *picture;

@@ -60,6 +60,9 @@ class ContentView : public QMainWindow {
 
   // The open dialog's result: the chosen files, or nothing when the dialog failed.
   void importImage(const std::optional<QStringList>& result);
+  // Opens path as the screenshot the window starts with (no undo step leads back to Empty);
+  // on failure the window is unchanged and the result says why.
+  std::optional<QString> openFile(const QString& path);
   void exportPNG();
 
   // Steps back and forth through the edits of the screenshot, the settings and the preset.

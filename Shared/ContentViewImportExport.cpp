@@ -6,6 +6,7 @@
 #include <QMimeData>
 
 #include "Shared/ContentView.h"
+#include "Shared/LaunchArguments.h"
 #include "Shared/composition/ExportRendering.h"
 #include "Shared/PreviewArea.h"
 #include "platform/ImageDecoder.h"
@@ -17,6 +18,15 @@ void ContentView::importImage(const std::optional<QStringList>& result) {
   if (!result || result->isEmpty()) return;
   // Linux has no scoped file access to ask for: the dialog's file is readable or it is not.
   adopt(loadImage(result->first()));
+}
+
+std::optional<QString> ContentView::openFile(const QString& path) {
+  std::optional<QImage> image = loadImage(path);
+  if (!image) return whyUnopenable(path);
+  adopt(std::move(image));
+  history_.clear();
+  applyToActions();
+  return std::nullopt;
 }
 
 void ContentView::adopt(std::optional<QImage> image) {

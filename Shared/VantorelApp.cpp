@@ -4,8 +4,10 @@
 #include <QImageReader>
 #include <QPalette>
 #include <QStyle>
+#include <cstdio>
 
 #include "Shared/ContentView.h"
+#include "Shared/LaunchArguments.h"
 #include "platform/WindowingSystem.h"
 #include "platform/widgets/Palette.h"
 
@@ -26,11 +28,33 @@ QPalette lightPalette(const QStyle& style) {
   return colours;
 }
 
+void printTo(FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+  std::fflush(stream);
+}
+
 }  // namespace
 
 int VantorelApp::main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const LaunchArguments launch = parseLaunchArguments(arguments);
+  // Help and version need no display: they are answered before Qt looks for one.
+  switch (launch.action) {
+    case LaunchArguments::Action::showHelp: printTo(stdout, launchHelpText()); return 0;
+    case LaunchArguments::Action::showVersion: printTo(stdout, launchVersionText()); return 0;
+    case LaunchArguments::Action::usageError:
+      printTo(stderr, QStringLiteral("vantorel: %1\n").arg(launch.error) +
+                          QCoreApplication::translate("LaunchArguments", "Try 'vantorel --help' for more information.\n"));
+      return 2;
+    case LaunchArguments::Action::openWindows: break;
+  }
+
   chooseWindowingSystem();
-  QApplication app(argc, argv);
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName("vantorel");
   QApplication::setApplicationVersion(VANTOREL_VERSION);
   QApplication::setApplicationDisplayName("Kelvessa");
@@ -39,14 +63,19 @@ int VantorelApp::main(int argc, char** argv) {
   QApplication::setDesktopFileName("vantorel");
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(lightPalette(*QApplication::style()));
-  openWindow();
+  if (launch.files.isEmpty()) openWindow();
+  for (const QString& file : launch.files) openWindow(file);
   return app.exec();
 }
 
-void VantorelApp::openWindow() {
+void VantorelApp::openWindow(const QString& file) {
   auto* window = new ContentView;
   window->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(window, &ContentView::newWindowRequested, [] { openWindow(); });
+  // A file that cannot be opened still gets its window, Empty, and the reason on standard error.
+  if (!file.isEmpty()) {
+    if (auto why = window->openFile(file)) printTo(stderr, QStringLiteral("vantorel: %1: %2\n").arg(file, *why));
+  }
   window->show();
 }
 

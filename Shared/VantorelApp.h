@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 namespace vantorel {
 
@@ -7,8 +8,8 @@ namespace vantorel {
 class VantorelApp {
  public:
   static int main(int argc, char** argv);
-  // Opens a new window with all state at its initial values.
-  static void openWindow();
+  // Opens a new window with all state at its initial values, showing file when one is given.
+  static void openWindow(const QString& file = {});
 };
 
 }  // namespace vantorel

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
+
+#include "platform/ImageDecoder.h"
 
 namespace vantorel {
 namespace {
@@ -106,9 +109,22 @@ TEST_F(InstallTree, HoldsTheProgramsEntryIconsAndMetadata) {
   EXPECT_TRUE(QFileInfo(installed(kDesktopEntry)).isFile());
   EXPECT_TRUE(QFileInfo(installed(kMetainfo)).isFile());
 
-  // The entry names what the tree installs: a program in bin and an icon in the theme.
-  EXPECT_TRUE(QFileInfo(installed("bin/" + desktopValue(installed(kDesktopEntry), "Exec"))).isExecutable());
+  // The entry names what the tree installs: a program in bin, handed the chosen files, and an
+  // icon in the theme.
+  const QStringList exec = desktopValue(installed(kDesktopEntry), "Exec").split(' ');
+  ASSERT_EQ(exec.size(), 2);
+  EXPECT_TRUE(QFileInfo(installed("bin/" + exec[0])).isExecutable());
+  EXPECT_EQ(exec[1], QStringLiteral("%F"));
   EXPECT_EQ(desktopValue(installed(kDesktopEntry), "Icon"), QStringLiteral("vantorel"));
+
+  // "Open With" offers the app for every kind of file its decoders take.
+  const QStringList offered = desktopValue(installed(kDesktopEntry), "MimeType").split(';', Qt::SkipEmptyParts);
+  const QMimeDatabase types;
+  for (const QString& extension : decodableImageExtensions()) {
+    const QMimeType type = types.mimeTypeForFile("shot." + extension, QMimeDatabase::MatchExtension);
+    if (type.isDefault()) continue;  // an extension the MIME database has no type for ("jfif" here)
+    EXPECT_TRUE(offered.contains(type.name())) << extension.toStdString() << " is " << type.name().toStdString();
+  }
 }
 
 // Every size is the whole glyph scaled, not the glyph painted into a small tile (whose card,

@@ -8,8 +8,11 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QScreen>
+#include <QWindow>
 
 #include "Shared/PreviewArea.h"
+#include "Shared/WindowPlacement.h"
 #include "Shared/composition/SettingControls.h"
 #include "Shared/watcher/ScreenshotWatcher.h"
 #include "platform/ScreenshotPortal.h"
@@ -99,11 +102,48 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
 
   connectScreenshotPortal();
   buildMenuBar();
-  resize(1320, 860);
+  resize(preferredWindowSize);
   apply();
 }
 
 ContentView::~ContentView() = default;
+
+namespace {
+// The frame a window manager put around the last window shown; a guess before any was. Most
+// decorations are a title bar and a thin border.
+QMargins& knownFrame() {
+  static QMargins frame(1, 32, 1, 1);
+  return frame;
+}
+}  // namespace
+
+void ContentView::placeOnScreen(QScreen* screen, const QWidget* from) {
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QSize minimum = minimumSizeHint().expandedTo(minimumSize());
+  QRect client = initialWindowGeometry(available, knownFrame(), minimum);
+  if (from) {
+    const QRect cascaded = client.translated(from->geometry().topLeft() + QPoint(28, 28) - client.topLeft());
+    if (available.marginsRemoved(knownFrame()).contains(cascaded)) client = cascaded;
+  }
+  setGeometry(client);
+  placedOn_ = screen;
+}
+
+// Once mapped, the window knows its real frame: a taller title bar than guessed would push the
+// bottom off a small screen, so the placement is done again with it, once.
+void ContentView::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (!placedOn_ || !isVisible() || !windowHandle()) return;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  QScreen* screen = std::exchange(placedOn_, nullptr);
+  const bool changed = frame != knownFrame();
+  knownFrame() = frame;
+  if (changed && !screen->availableGeometry().contains(frameGeometry())) {
+    setGeometry(initialWindowGeometry(screen->availableGeometry(), frame, minimumSizeHint().expandedTo(minimumSize())));
+  }
+}
 
 void ContentView::update(const std::function<void(State&)>& change) {
   const EditSnapshot before = snapshot();

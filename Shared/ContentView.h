@@ -21,6 +21,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QScreen;
 
 namespace vantorel {
 
@@ -57,6 +58,10 @@ class ContentView : public QMainWindow {
 
   // The backdrop of the preview column.
   static const Color& appCanvas();
+
+  // Sizes and centres the window for screen's available area, before it is first shown; a
+  // window opened from another (from) goes a step below and right of it where that fits.
+  void placeOnScreen(QScreen* screen, const QWidget* from = nullptr);
 
   // The open dialog's result: the chosen files, or nothing when the dialog failed.
   void importImage(const std::optional<QStringList>& result);
@@ -124,6 +129,7 @@ class ContentView : public QMainWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -173,6 +179,7 @@ class ContentView : public QMainWindow {
   EditHistory history_;
   const void* editSource_ = nullptr;  // the control whose change update() is applying, if any
   bool restoring_ = false;
+  QScreen* placedOn_ = nullptr;  // until the window manager's real frame is known
 
   Panel panel_;
   Actions actions_;

@@ -1,6 +1,8 @@
 #include "Shared/VantorelApp.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QImageReader>
 #include <QPalette>
 #include <QStyle>
@@ -64,19 +66,23 @@ int VantorelApp::main(int argc, char** argv) {
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(lightPalette(*QApplication::style()));
   if (launch.files.isEmpty()) openWindow();
-  for (const QString& file : launch.files) openWindow(file);
+  const QWidget* previous = nullptr;
+  for (const QString& file : launch.files) previous = openWindow(file, previous);
   return app.exec();
 }
 
-void VantorelApp::openWindow(const QString& file) {
+ContentView* VantorelApp::openWindow(const QString& file, const QWidget* from) {
   auto* window = new ContentView;
   window->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(window, &ContentView::newWindowRequested, [] { openWindow(); });
+  QObject::connect(window, &ContentView::newWindowRequested, [window] { openWindow({}, window); });
   // A file that cannot be opened still gets its window, Empty, and the reason on standard error.
   if (!file.isEmpty()) {
     if (auto why = window->openFile(file)) printTo(stderr, QStringLiteral("vantorel: %1: %2\n").arg(file, *why));
   }
+  QScreen* screen = from ? from->screen() : QGuiApplication::screenAt(QCursor::pos());
+  window->placeOnScreen(screen ? screen : QGuiApplication::primaryScreen(), from);
   window->show();
+  return window;
 }
 
 }  // namespace vantorel

@@ -1,6 +1,12 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
+namespace vantorel {
+class ContentView;
+}
+
 namespace vantorel {
 
 // The application: one kind of window, opened once at launch; Ctrl+N in any window opens a
@@ -8,8 +14,9 @@ namespace vantorel {
 class VantorelApp {
  public:
   static int main(int argc, char** argv);
-  // Opens a new window with all state at its initial values, showing file when one is given.
-  static void openWindow(const QString& file = {});
+  // Opens a new window with all state at its initial values, showing file when one is given;
+  // from is the window whose New Window command asked for it.
+  static ContentView* openWindow(const QString& file = {}, const QWidget* from = nullptr);
 };
 
 }  // namespace vantorel

@@ -1,6 +1,8 @@
 #include "Shared/ContentView.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -223,11 +225,17 @@ void ContentView::presentDialogs() {
   }
   if (state_.showingExporter && !presentingExporter_) {
     presentingExporter_ = true;
-    const auto destination = dialogs_->chooseSaveDestination(this, QStringLiteral("vantorel-export.png"));
+    const QString folder = !lastExportFolder_.isEmpty() && QFileInfo(lastExportFolder_).isDir() ? lastExportFolder_
+                                                                                                : defaultExportFolder();
+    const auto chosen = dialogs_->chooseSaveDestination(this, QDir(folder).filePath(QStringLiteral("vantorel-export.png")));
     presentingExporter_ = false;
     update([](State& s) { s.showingExporter = false; });
+    if (!chosen) return;
+    // The bytes are PNG whatever the name says, so the name says PNG too.
+    const QString destination = withPngExtension(*chosen);
+    lastExportFolder_ = QFileInfo(destination).absolutePath();
     // A failed write is silent and leaves whatever was at the destination untouched.
-    if (destination) (void)state_.exportDocument.write(*destination);
+    (void)state_.exportDocument.write(destination);
   }
 }
 

@@ -179,7 +179,8 @@ class ContentView : public QMainWindow {
   EditHistory history_;
   const void* editSource_ = nullptr;  // the control whose change update() is applying, if any
   bool restoring_ = false;
-  QScreen* placedOn_ = nullptr;  // until the window manager's real frame is known
+  QScreen* placedOn_ = nullptr;
+  QString lastExportFolder_;  // where this window last saved, for the next save dialog  // until the window manager's real frame is known
 
   Panel panel_;
   Actions actions_;

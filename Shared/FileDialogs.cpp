@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include "platform/ImageDecoder.h"
@@ -33,20 +34,47 @@ class SystemFileDialogs final : public FileDialogs {
     return dialog.selectedFiles();
   }
 
-  std::optional<QString> chooseSaveDestination(QWidget* parent, const QString& proposedName) override {
+  std::optional<QString> chooseSaveDestination(QWidget* parent, const QString& proposedPath) override {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QFileDialog::tr("PNG image (*.png)"));
     dialog.setDefaultSuffix("png");
-    dialog.setDirectory(startFolder());
-    dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QFileInfo proposed(proposedPath);
+    dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
+    for (;;) {
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+      const QString chosen = dialog.selectedFiles().first();
+      const QString destination = withPngExtension(chosen);
+      // The dialog asked about replacing the name the user typed; the file written is another.
+      if (destination == chosen || !QFileInfo::exists(destination)) return destination;
+      const auto answer = QMessageBox::question(
+          parent, QFileDialog::tr("Replace File"),
+          QFileDialog::tr("“%1” already exists. Do you want to replace it?").arg(QFileInfo(destination).fileName()),
+          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+      if (answer == QMessageBox::Yes) return destination;
+      dialog.selectFile(QFileInfo(destination).fileName());
+    }
   }
 };
 
 }  // namespace
+
+QString defaultExportFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
+
+QString withPngExtension(const QString& path) {
+  if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) && QFileInfo(path).completeBaseName() != QString())
+    return path;
+  // "x." would otherwise become "x..png".
+  QString base = path;
+  if (base.endsWith('.') && !QFileInfo(base).fileName().startsWith('.')) base.chop(1);
+  return base + QStringLiteral(".png");
+}
 
 std::unique_ptr<FileDialogs> makeSystemFileDialogs() { return std::make_unique<SystemFileDialogs>(); }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QSignalSpy>
@@ -169,7 +170,7 @@ TEST_F(ContentViewTest, ExportWritesTheCompositionWhereTheUserChose) {
   dialogs->saveAnswer = destination;
   window->toolbarExport()->trigger();
   EXPECT_EQ(dialogs->saveCalls, 1);
-  EXPECT_EQ(dialogs->proposedName, "vantorel-export.png");
+  EXPECT_EQ(QFileInfo(dialogs->proposedPath).fileName(), "vantorel-export.png");
   EXPECT_FALSE(window->state().showingExporter);
   QFile file(destination);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

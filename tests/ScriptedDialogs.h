@@ -15,7 +15,7 @@ struct ScriptedDialogs final : FileDialogs {
   std::function<void()> afterOpen;
   int openCalls = 0;
   int saveCalls = 0;
-  QString proposedName;
+  QString proposedPath;
 
   std::optional<QStringList> chooseImageToOpen(QWidget*) override {
     ++openCalls;
@@ -24,7 +24,7 @@ struct ScriptedDialogs final : FileDialogs {
   }
   std::optional<QString> chooseSaveDestination(QWidget*, const QString& proposed) override {
     ++saveCalls;
-    proposedName = proposed;
+    proposedPath = proposed;
     return saveAnswer;
   }
 };

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSlider>
 #include <QSignalSpy>
@@ -17,6 +19,7 @@
 #include "platform/widgets/StyledButton.h"
 #include "platform/widgets/ToggleSwitch.h"
 #include "tests/ScriptedDialogs.h"
+#include "tests/TemporaryHome.h"
 
 namespace vantorel {
 namespace {
@@ -266,5 +269,48 @@ TEST(EditHistory, OldStepsGoWhenTheirScreenshotsOutgrowTheBudget) {
   EXPECT_EQ(steps, 4);
   ASSERT_TRUE(current.sourceImage);  // the oldest steps went first
 }
+TEST(SaveName, APngNameWhateverWasTyped) {
+  const std::pair<QString, QString> cases[] = {
+      {"/d/x.jpg", "/d/x.jpg.png"}, {"/d/x", "/d/x.png"},           {"/d/x.PNG", "/d/x.PNG"},
+      {"/d/x.png", "/d/x.png"},     {"/d/x.", "/d/x.png"},          {"/d/a.b/x", "/d/a.b/x.png"},
+      {"/d/.png", "/d/.png.png"},   {"/d/shot.png.jpg", "/d/shot.png.jpg.png"},
+  };
+  for (const auto& [typed, written] : cases) EXPECT_EQ(withPngExtension(typed), written) << typed.toStdString();
+}
+
+TEST_F(WindowCommandsTest, SaveDialogProposesThisWindowsLastFolderElsePictures) {
+  TemporaryHome home;
+  ASSERT_TRUE(QDir().mkpath(home.path("Bilder")));
+  load();
+  auto exportTo = [&](const QString& typed) {
+    dialogs->saveAnswer = typed;
+    window->actions().exportPng->trigger();
+  };
+  exportTo(dir.filePath("x.jpg"));
+  EXPECT_EQ(dialogs->proposedPath, home.path("Bilder/vantorel-export.png"));
+  EXPECT_TRUE(QFileInfo(dir.filePath("x.jpg.png")).isFile());
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.jpg")));
+
+  QTemporaryDir other;
+  exportTo(other.filePath("plain"));
+  EXPECT_EQ(dialogs->proposedPath, dir.filePath("vantorel-export.png"));
+  EXPECT_TRUE(QFileInfo(other.filePath("plain.png")).isFile());
+  dialogs->saveAnswer.reset();  // cancelled: the folder stays the last one used
+  window->actions().exportPng->trigger();
+  EXPECT_EQ(dialogs->proposedPath, other.filePath("vantorel-export.png"));
+  window->actions().exportPng->trigger();
+  EXPECT_EQ(dialogs->proposedPath, other.filePath("vantorel-export.png"));
+
+  // Another window has its own session; without a Pictures folder it proposes home.
+  ASSERT_TRUE(QDir(home.path("Bilder")).removeRecursively());
+  auto owned = std::make_unique<ScriptedDialogs>();
+  ScriptedDialogs* second = owned.get();
+  ContentView window2(std::move(owned));
+  second->openAnswer = QStringList{dir.filePath("shot.png")};
+  window2.actions().import->trigger();
+  window2.actions().exportPng->trigger();
+  EXPECT_EQ(second->proposedPath, home.path("vantorel-export.png"));
+}
+
 }  // namespace
 }  // namespace vantorel

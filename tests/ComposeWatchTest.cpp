@@ -94,6 +94,15 @@ TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictur
   EXPECT_EQ(written[2], desktop + "/Screenshot 1-vantorel-2.png");
   EXPECT_TRUE(QFile::exists(written[0]));
 
+  // A folder that cannot be read for a while (here: gone) keeps what was known of it, so its
+  // screenshots are not all composed again when it comes back.
+  ASSERT_TRUE(QDir().rename(desktop, desktop + ".away"));
+  watch.look();
+  ASSERT_TRUE(QDir().rename(desktop + ".away", desktop));
+  watch.look();
+  watch.look();
+  EXPECT_EQ(written.size(), 3) << written.join(", ").toStdString();
+
   EXPECT_FALSE(QFile::exists(desktop + "/Screenshot old-vantorel.png"));
   EXPECT_FALSE(QFile::exists(desktop + "/holiday-vantorel.png"));
   EXPECT_EQ(QDir(desktop).entryList(QDir::Files | QDir::Hidden).size(), 8);

@@ -273,13 +273,17 @@ QString composedFileName(const QString& input) {
   return stem + kOwnSuffix;
 }
 
-std::optional<QString> composedOutputSource(const QString& fileName, const QStringList& namesBeside) {
+FolderNames::FolderNames(const QStringList& names) {
+  byStem_.reserve(names.size());
+  for (const QString& name : names) byStem_.insert(QFileInfo(name).completeBaseName(), name);
+}
+
+std::optional<QString> FolderNames::composedSource(const QString& fileName) const {
   if (!fileName.endsWith(kOwnSuffix) || fileName.size() == kOwnSuffix.size()) return std::nullopt;
-  const QString stem = fileName.chopped(kOwnSuffix.size());
-  for (const QString& name : namesBeside) {
-    if (name != fileName && QFileInfo(name).completeBaseName() == stem) return name;
-  }
-  return std::nullopt;
+  // Never the file itself: its own stem still ends in "-vantorel".
+  const auto source = byStem_.constFind(fileName.chopped(kOwnSuffix.size()));
+  if (source == byStem_.cend()) return std::nullopt;
+  return *source;
 }
 
 std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeOptions& options,
@@ -306,7 +310,7 @@ std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeO
   }
 
   std::vector<ComposeJob> jobs;
-  QHash<QString, QStringList> entriesOfFolder;
+  QHash<QString, FolderNames> namesOfFolder;
   for (const QString& input : options.inputs) {
     ComposeJob job{input, {}, std::nullopt, std::nullopt};
     if (folder) {
@@ -324,9 +328,10 @@ std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeO
     // only frame a frame. Named alone, a file is composed whatever its name.
     if (several && input != kStdStream && input.endsWith(kOwnSuffix) && environment.folderEntries) {
       const QString inputFolder = input.left(input.lastIndexOf(u'/') + 1);
-      auto entries = entriesOfFolder.find(inputFolder);
-      if (entries == entriesOfFolder.end()) entries = entriesOfFolder.insert(inputFolder, environment.folderEntries(inputFolder));
-      if (const std::optional<QString> source = composedOutputSource(QFileInfo(input).fileName(), *entries))
+      auto names = namesOfFolder.find(inputFolder);
+      if (names == namesOfFolder.end())
+        names = namesOfFolder.insert(inputFolder, FolderNames(environment.folderEntries(inputFolder)));
+      if (const std::optional<QString> source = names->composedSource(QFileInfo(input).fileName()))
         job.skip = QStringLiteral("skipped: it is this tool's picture of '%1' beside it").arg(inputFolder + *source);
     }
     jobs.push_back(job);

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include <QHash>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -72,9 +73,18 @@ struct ComposeEnvironment {
 // The name written for an input when only a folder, or nothing, is given: "<stem>-vantorel.png".
 [[nodiscard]] QString composedFileName(const QString& input);
 
-// When the file name is "<stem>-vantorel.png" and one of the other names beside it has that
-// stem (before its last extension), that name: the file is most likely this tool's picture of it.
-[[nodiscard]] std::optional<QString> composedOutputSource(const QString& fileName, const QStringList& namesBeside);
+// The entry names of one folder, indexed by stem (the name before its last extension), to tell
+// this tool's pictures from the rest in one lookup each.
+class FolderNames {
+ public:
+  explicit FolderNames(const QStringList& names);
+  // For "<stem>-vantorel.png" with a "<stem>.<extension>" beside it, that name: the file is most
+  // likely this tool's picture of it.
+  [[nodiscard]] std::optional<QString> composedSource(const QString& fileName) const;
+
+ private:
+  QHash<QString, QString> byStem_;
+};
 
 // An output ending in "/" names a folder, which the caller creates when it is missing.
 [[nodiscard]] std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeOptions& options,

@@ -38,12 +38,14 @@ void ComposeWatch::start() {
   tracked_.clear();
   for (const QString& folder : folders()) {
     for (const DirectoryEntry& entry : listDirectory(folder, isScreenshotFileName).entries)
-      tracked_.insert(entry.path, Tracked{State::settled, {}, folder});
+      tracked_.insert(entry.path, Tracked{State::settled, {}, folder, generation_});
   }
 }
 
 void ComposeWatch::look(const std::function<bool()>& stopRequested) {
-  QHash<QString, Tracked> current;
+  // Marked, then swept: a look at a big folder where nothing changed allocates nothing.
+  ++generation_;
+  QSet<QString> unreadFolders;
   struct Ready {
     QString path;
     std::optional<FileTime> modified;
@@ -56,34 +58,45 @@ void ComposeWatch::look(const std::function<bool()>& stopRequested) {
       // Unlike the app, which shows one picture, a watch composes every new file: a folder that
       // could not be read for a moment (a network share, a disk waking up) must not make all of
       // its screenshots new again, so what was known of it is kept until it reads again.
-      for (auto it = tracked_.cbegin(); it != tracked_.cend(); ++it) {
-        if (it->folder == folder) current.insert(it.key(), *it);
-      }
+      unreadFolders.insert(folder);
       continue;
     }
-    QStringList names;
-    names.reserve(listing.entries.size());
-    for (const DirectoryEntry& entry : listing.entries) names << entry.name;
+    // Built only when a file not yet known has to be told from this tool's pictures.
+    std::optional<FolderNames> names;
+    auto isOwnPicture = [&](const DirectoryEntry& entry) {
+      if (ownOutputs_.contains(absolute(entry.path))) return true;
+      if (!entry.name.endsWith(QLatin1String("-vantorel.png"))) return false;
+      if (!names) {
+        QStringList all;
+        all.reserve(listing.entries.size());
+        for (const DirectoryEntry& other : listing.entries) all << other.name;
+        names.emplace(all);
+      }
+      return names->composedSource(entry.name).has_value();
+    };
 
     for (const DirectoryEntry& entry : listing.entries) {
-      // Our own pictures match the screenshot rule too ("Screenshot …-vantorel.png").
-      if (ownOutputs_.contains(absolute(entry.path)) || composedOutputSource(entry.name, names)) continue;
-      const auto known = tracked_.constFind(entry.path);
-      if (known != tracked_.cend() && known->state == State::settled) {
-        current.insert(entry.path, *known);
+      auto known = tracked_.find(entry.path);
+      if (known == tracked_.end()) {
+        // Our own pictures match the screenshot rule too ("Screenshot …-vantorel.png").
+        const bool own = isOwnPicture(entry);
+        const Signature now = own ? Signature{} : Signature{entry.modified, QFileInfo(entry.path).size()};
+        tracked_.insert(entry.path, Tracked{own ? State::own : State::pending, now, folder, generation_});
         continue;
       }
+      known->seen = generation_;
+      if (known->state == State::settled || known->state == State::own) continue;
       // Only files not yet composed pay for a size, so a look at a big folder stays one listing.
       const Signature now{entry.modified, QFileInfo(entry.path).size()};
-      if (known == tracked_.cend() || known->signature != now) {
-        current.insert(entry.path, Tracked{State::pending, now, folder});
-        continue;
+      if (known->signature != now) {
+        *known = Tracked{State::pending, now, folder, generation_};
+      } else if (known->state == State::pending) {
+        ready.push_back({entry.path, entry.modified});
       }
-      current.insert(entry.path, *known);
-      if (known->state == State::pending) ready.push_back({entry.path, entry.modified});
     }
   }
-  tracked_ = std::move(current);
+  // A file that left a folder is forgotten, so one put back later is new again, as in the app.
+  tracked_.removeIf([&](QHash<QString, Tracked>::iterator it) { return it->seen != generation_ && !unreadFolders.contains(it->folder); });
 
   // Oldest first, so the lines come out in the order the screenshots were taken.
   std::stable_sort(ready.begin(), ready.end(), [](const Ready& a, const Ready& b) { return a.modified < b.modified; });

@@ -42,11 +42,14 @@ class ComposeWatch {
     qint64 size = -1;
     friend bool operator==(const Signature&, const Signature&) = default;
   };
-  enum class State { settled, pending, failed };
+  // settled: there at the start, or composed; own: a picture of this tool; pending: new, waiting
+  // to be seen unchanged; failed: unchanged since an attempt that failed.
+  enum class State { settled, own, pending, failed };
   struct Tracked {
     State state = State::settled;
     Signature signature;  // pending and failed only
     QString folder;       // the watched folder it was listed in
+    quint64 seen = 0;     // the last look that listed it
   };
 
   [[nodiscard]] QString outputFor(const QString& input);
@@ -56,6 +59,7 @@ class ComposeWatch {
   ComposeWatchPlan plan_;
   std::function<void(const QString&)> written_;
   QHash<QString, Tracked> tracked_;    // every screenshot of the last look, by path
+  quint64 generation_ = 0;             // looks so far
   QSet<QString> ownOutputs_;           // absolute paths of the pictures this watch wrote
   QHash<QString, QString> outputSource_;  // output path → the input it was written for
 };

@@ -131,11 +131,12 @@ TEST(WaylandSession, AScreenshotThroughThePortalLandsInThePreview) {
   EXPECT_TRUE(shown) << "the portal's screenshot never showed on the compositor's output";
 }
 
-// The installed program, started the way a desktop starts it: no platform named, no session type
-// set, only the compositor's socket. It must come up on Wayland by itself, under its menu entry's
-// name and at the output's scale.
-TEST(WaylandSession, AppChoosesWaylandAndShowsUnderItsOwnAppIdTitleAndScale) {
+// The program, started the way a desktop starts it from its menu entry with a file: no platform
+// named, no session type set, only the compositor's socket. It must come up on Wayland by itself,
+// under its menu entry's name and at the output's scale, with the file imported and rendered.
+TEST(WaylandSession, AppChoosesWaylandAndShowsAFileFromItsCommandLineUnderItsOwnAppIdTitleAndScale) {
   QTemporaryDir dir;
+  const QString shot = writeShot(dir);
   QProcess app;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("QT_QPA_PLATFORM");
@@ -144,12 +145,11 @@ TEST(WaylandSession, AppChoosesWaylandAndShowsUnderItsOwnAppIdTitleAndScale) {
   env.insert("WAYLAND_DEBUG", "client");  // the protocol the app speaks, on its standard error
   env.insert("HOME", dir.path());
   app.setProcessEnvironment(env);
-  app.start(VANTOREL_APP, {});
+  app.start(VANTOREL_APP, {shot});
   ASSERT_TRUE(app.waitForStarted(10000));
 
-  // Shown once the program has named its window and the window's backdrop covers a good part of
-  // the output (the windows of the tests before are gone by then).
-  const QColor canvas(244, 244, 246);
+  // Shown once the program has named its window and the screenshot shows in its preview (the
+  // windows of the tests before are gone by then).
   QImage output;
   bool shown = false;
   QByteArray protocol;
@@ -164,12 +164,12 @@ TEST(WaylandSession, AppChoosesWaylandAndShowsUnderItsOwnAppIdTitleAndScale) {
     const auto picture = screenshotOfOutput(dir);
     ASSERT_TRUE(picture) << "weston-screenshooter gave no picture";
     output = *picture;
-    shown = countNear(output, canvas, 2) > output.width() * output.height() / 10;
+    shown = countNear(output, shotColor) > 40000 * expectedScale() * expectedScale();
     if (!shown) QTest::qWait(100);
   }
   protocol += app.readAllStandardError();
   keep(output, "app-on-compositor.png");
-  ASSERT_TRUE(shown) << "the window never showed on the compositor's output";
+  ASSERT_TRUE(shown) << "the window never showed the file on the compositor's output";
 
   EXPECT_TRUE(protocol.contains("set_app_id(\"vantorel\")"));
   EXPECT_TRUE(QFile::exists(QStringLiteral(VANTOREL_SOURCE_DIR "/data/vantorel.desktop")));

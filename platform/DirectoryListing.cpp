@@ -13,11 +13,12 @@ namespace vantorel {
 namespace {
 
 // Follows links, as a file manager's date column does; a link that leads nowhere has no time.
-std::optional<FileTime> modificationTime(int folderFd, const char* name) {
+void fetchTimeAndSize(int folderFd, const char* name, DirectoryEntry& entry) {
   struct stat info {};
-  if (fstatat(folderFd, name, &info, 0) != 0) return std::nullopt;
-  return FileTime(std::chrono::seconds(info.st_mtim.tv_sec) +
-                  std::chrono::nanoseconds(info.st_mtim.tv_nsec));
+  if (fstatat(folderFd, name, &info, 0) != 0) return;
+  entry.modified = FileTime(std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec));
+  entry.size = qint64(info.st_size);
+  entry.isRegularFile = S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -39,7 +40,9 @@ DirectoryListing listDirectory(const QString& folder,
     if (entry->d_name[0] == '.') continue;  // ".", ".." and every hidden entry
     QString name = pathFromNative(entry->d_name);  // any bytes, kept as they are
     if (keep && !keep(name)) continue;
-    listing.entries.push_back({name, prefix + name, modificationTime(fd, entry->d_name)});
+    DirectoryEntry kept{name, prefix + name, std::nullopt, -1, false};
+    fetchTimeAndSize(fd, entry->d_name, kept);
+    listing.entries.push_back(std::move(kept));
   }
   // A read error part-way leaves an incomplete picture of the folder; report none rather than
   // a partial one.

@@ -16,6 +16,8 @@ struct DirectoryEntry {
   QString name;                     // last path component, as the file system spells it
   QString path;                     // folder + "/" + name
   std::optional<FileTime> modified;  // none when the entry cannot be stat'ed (dangling link, loop)
+  qint64 size = -1;                  // in bytes; -1 when the entry cannot be stat'ed
+  bool isRegularFile = false;        // links followed
 };
 
 struct DirectoryListing {

@@ -256,7 +256,12 @@ TEST(ImageDecoder, ExifOrientationInPngAndWebpMatchesJpeg) {
   using namespace webpfixtures;
   const QImage source = quadrants(64, 32);
   const QByteArray jpeg = encodeWithQt(source, "jpeg", 95);
+  // The kinds of PNG take different decode paths (8-bit RGB and RGBA a fast one, palette and
+  // 16-bit Qt's reader); each must honour the tag.
   const QByteArray png = encodeWithQt(source, "png");
+  const QByteArray rgbaPng = encodeWithQt(source.convertToFormat(QImage::Format_ARGB32), "png");
+  const QByteArray palettePng = encodeWithQt(source.convertToFormat(QImage::Format_Indexed8), "png");
+  const QByteArray deepPng = encodeWithQt(source.convertToFormat(QImage::Format_RGBA64), "png");
   const QByteArray frame = webpBitstreamChunk(encodeWithQt(source, "webp", 100));
   for (quint16 orientation = 1; orientation <= 8; ++orientation) {
     const auto reference = decodeImage(withExifOrientation(jpeg, orientation));
@@ -266,6 +271,9 @@ TEST(ImageDecoder, ExifOrientationInPngAndWebpMatchesJpeg) {
       QByteArray bytes;
     } cases[] = {
         {"png", withPngExif(png, orientation)},
+        {"rgba png", withPngExif(rgbaPng, orientation)},
+        {"palette png", withPngExif(palettePng, orientation)},
+        {"16-bit png", withPngExif(deepPng, orientation)},
         {"webp", riffWebp(vp8xChunk(webpExif | webpAlpha, 64, 32) + frame + riffChunk("EXIF", exifBlock(orientation)))},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include "Shared/watcher/ScreenshotWatcher.h"
+#include "platform/AtomicWrite.h"
 #include "tests/TemporaryHome.h"
 
 namespace vantorel {
@@ -172,13 +174,69 @@ TEST_F(ScreenshotWatcherTest, TheScreenshotFolderIsFoundUnderItsTranslatedNames)
   EXPECT_EQ(publishedColours(), (std::vector<QColor>{QColor(Qt::red), QColor(Qt::blue)}));
 }
 
-TEST_F(ScreenshotWatcherTest, AFileThatCannotBeDecodedIsNeverRetried) {
+QByteArray pngBytes(QColor color) {
+  QImage image(40, 30, QImage::Format_ARGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+void appendBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A screenshot tool that takes longer than a tick to write its file, or creates it empty first,
+// must not lose the screenshot: a failed file is tried again as soon as it has changed.
+TEST_F(ScreenshotWatcherTest, AFileThatFailsIsTriedAgainOnceItChanges) {
   startByHand();
-  writeBytes(desktop("Screenshot partial.png"), "\x89PNG\r\n\x1a\n not yet");
+  const QByteArray red = pngBytes(Qt::red);
+  const QString slow = desktop("Screenshot slow.png");
+  writeBytes(slow, red.left(30));
   tick();
-  writePng(desktop("Screenshot partial.png"), Qt::red, kBase.addSecs(30));
+  tick();  // unchanged: not tried again
+  appendBytes(slow, red.mid(30, 40));
   tick();
   EXPECT_EQ(published_.count(), 0);
+  appendBytes(slow, red.mid(70));
+  tick();
+  EXPECT_EQ(publishedColours(), std::vector<QColor>{QColor(Qt::red)});
+
+  const QString empty = desktop("Screenshot empty first.png");
+  writeBytes(empty, {});
+  tick();
+  writeBytes(empty, pngBytes(Qt::green));
+  tick();
+  EXPECT_EQ(publishedColours(), (std::vector<QColor>{QColor(Qt::red), QColor(Qt::green)}));
+}
+
+TEST_F(ScreenshotWatcherTest, ADamagedFileThatStaysTheSameNeverBlocksTheNextScreenshot) {
+  startByHand();
+  writeBytes(desktop("Screenshot damaged.png"), "\x89PNG\r\n\x1a\n never more than this");
+  for (int i = 0; i < 3; ++i) tick();
+  EXPECT_EQ(published_.count(), 0);
+  writePng(desktop("Screenshot next.png"), Qt::blue, kBase.addSecs(-100));  // older than the damaged one
+  tick();
+  EXPECT_EQ(publishedColours(), std::vector<QColor>{QColor(Qt::blue)});
+}
+
+// An export saved into a watched folder under a screenshot-like name must not come back as a
+// frame inside a frame.
+TEST_F(ScreenshotWatcherTest, FilesThisProcessWroteAreNeverImported) {
+  startByHand();
+  ASSERT_TRUE(writeFileAtomically(desktop("Screenshot framed-vantorel.png"), pngBytes(Qt::yellow)));
+  tick();
+  EXPECT_EQ(published_.count(), 0);
+  // A screenshot tool replacing it afterwards makes another file, which is the user's.
+  ASSERT_TRUE(QFile::remove(desktop("Screenshot framed-vantorel.png")));
+  tick();
+  writeBytes(desktop("Screenshot framed-vantorel.png"), pngBytes(Qt::cyan));
+  tick();
+  EXPECT_EQ(publishedColours(), std::vector<QColor>{QColor(Qt::cyan)});
 }
 
 TEST_F(ScreenshotWatcherTest, DeletedFilesReturnAsNewOnlyIfATickSawThemGone) {

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "platform/AtomicWrite.h"
 #include "platform/ImageDecoder.h"
 #include "platform/ScreenshotFolders.h"
 #include "platform/ScreenshotNames.h"
@@ -30,13 +31,14 @@ ScreenshotWatcher::FileSet ScreenshotWatcher::currentScreenshotFiles() {
   FileSet files;
   for (const QString& folder : screenshotFolders()) {
     const DirectoryListing listing = listDirectory(folder, isScreenshotFileName);
-    for (const DirectoryEntry& entry : listing.entries) files.insert(entry.path, entry.modified);
+    for (const DirectoryEntry& entry : listing.entries) files.insert(entry.path, {entry.modified, entry.size, entry.isRegularFile});
   }
   return files;
 }
 
 void ScreenshotWatcher::start() {
   knownFiles_.clear();
+  failedFiles_.clear();
   for (const QString& path : currentScreenshotFiles().keys()) knownFiles_.insert(path);
   isRunning_ = true;
   emit isRunningChanged(isRunning_);
@@ -55,28 +57,42 @@ void ScreenshotWatcher::stop() {
 void ScreenshotWatcher::scan() {
   const FileSet current = currentScreenshotFiles();
 
-  // A missing time is the earliest possible one, so it loses to every readable time; among
-  // equal times whichever comes first in the hash wins, which the rule leaves open.
+  // Candidates are the new files, and the failed ones that changed since their attempt. A
+  // missing time is the earliest possible one, so it loses to every readable time; among equal
+  // times whichever comes first in the hash wins, which the rule leaves open.
   const QString* newest = nullptr;
   std::optional<FileTime> newestTime;
   QSet<QString> known;
   known.reserve(current.size());
   for (auto it = current.cbegin(); it != current.cend(); ++it) {
     known.insert(it.key());
-    if (knownFiles_.contains(it.key())) continue;
-    if (!newest || newestTime < it.value()) {
+    const auto failed = failedFiles_.constFind(it.key());
+    const bool isNew = !knownFiles_.contains(it.key());
+    // Only a file can be finished later; a folder or a dangling link changing is no news.
+    const bool changedSinceFailing = failed != failedFiles_.cend() && *failed != it.value() && it.value().isRegularFile;
+    if (!isNew && !changedSinceFailing) continue;
+    // Our own exports and copies saved into a watched folder are not screenshots to frame.
+    if (isNew && isOwnWrite(it.key())) continue;
+    if (!newest || newestTime < it.value().modified) {
       newest = &it.key();
-      newestTime = it.value();
+      newestTime = it.value().modified;
     }
   }
   // Replaced, never merged: a file that left the folders is forgotten, so putting it back later
   // makes it new again.
   knownFiles_ = std::move(known);
+  for (auto it = failedFiles_.begin(); it != failedFiles_.end();)
+    it = current.contains(it.key()) ? std::next(it) : failedFiles_.erase(it);
   if (!newest) return;
 
-  // One attempt only: a file still being written, or not an image at all, is never retried.
+  // A file still being written fails now and succeeds on a later tick, once it has grown or been
+  // touched; one that is damaged for good costs this one attempt.
   std::optional<QImage> image = loadImage(*newest);
-  if (!image) return;
+  if (!image) {
+    failedFiles_.insert(*newest, current.value(*newest));
+    return;
+  }
+  failedFiles_.remove(*newest);
 
   // The assignment runs on a later turn of the event loop, never inside the tick. Qt drops the
   // call if the watcher is destroyed first.

@@ -43,14 +43,24 @@ class ScreenshotWatcher : public QObject {
   void latestImageChanged(const QImage& image);
 
  private:
-  // Path → modification time of every screenshot file now in the folders.
-  using FileSet = QHash<QString, std::optional<FileTime>>;
+  // What a tick sees of a file: enough to tell that it changed since an attempt to decode it.
+  struct FileState {
+    std::optional<FileTime> modified;
+    qint64 size = -1;
+    bool isRegularFile = false;
+    bool operator==(const FileState&) const = default;
+  };
+  // Path → state of every screenshot file now in the folders.
+  using FileSet = QHash<QString, FileState>;
   [[nodiscard]] static FileSet currentScreenshotFiles();
 
   bool isRunning_ = false;
   std::optional<QImage> latestImage_;
   QTimer timer_{this};  // active exactly while isRunning_, outside start() and stop()
   QSet<QString> knownFiles_;
+  // Files whose decode failed, as they were when it was tried. Each is tried again once its size
+  // or time has changed (a screenshot tool still writing it), never while it stays the same.
+  QHash<QString, FileState> failedFiles_;
 };
 
 }  // namespace vantorel

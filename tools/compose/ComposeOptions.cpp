@@ -10,6 +10,7 @@
 
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/SettingControls.h"
+#include "platform/FilePath.h"
 
 namespace vantorel {
 namespace {
@@ -332,7 +333,7 @@ std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeO
       if (names == namesOfFolder.end())
         names = namesOfFolder.insert(inputFolder, FolderNames(environment.folderEntries(inputFolder)));
       if (const std::optional<QString> source = names->composedSource(QFileInfo(input).fileName()))
-        job.skip = QStringLiteral("skipped: it is this tool's picture of '%1' beside it").arg(inputFolder + *source);
+        job.skip = QStringLiteral("skipped: it is this tool's picture of %1 beside it").arg(quotedPath(inputFolder + *source));
     }
     jobs.push_back(job);
   }
@@ -373,13 +374,13 @@ std::variant<ComposeWatchPlan, UsageError> planComposeWatch(const ComposeOptions
     return error(QStringLiteral("--watch needs -o FOLDER, the folder to write the pictures into"));
   const QString& output = *options.output;
   if (output == kStdStream) return error(QStringLiteral("--watch writes files: -o must name a folder, not '-'"));
-  if (exists(output) && !isDirectory(output)) return error(QStringLiteral("-o '%1' is not a folder").arg(output));
+  if (exists(output) && !isDirectory(output)) return error(QStringLiteral("-o %1 is not a folder").arg(quotedPath(output)));
 
   ComposeWatchPlan plan{{}, output};
   for (const QString& folder : options.inputs) {
     if (folder == kStdStream) return error(QStringLiteral("--watch takes folders, not standard input"));
-    if (!exists(folder)) return error(QStringLiteral("no such folder '%1'").arg(folder));
-    if (!isDirectory(folder)) return error(QStringLiteral("'%1' is not a folder; --watch takes folders").arg(folder));
+    if (!exists(folder)) return error(QStringLiteral("no such folder %1").arg(quotedPath(folder)));
+    if (!isDirectory(folder)) return error(QStringLiteral("%1 is not a folder; --watch takes folders").arg(quotedPath(folder)));
     if (!plan.folders.contains(folder)) plan.folders << folder;
   }
   return plan;

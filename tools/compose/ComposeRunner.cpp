@@ -286,7 +286,7 @@ std::optional<QString> makeOutputFolder(const QString& folder) {
   const QString why = error == EEXIST   ? QStringLiteral("a file of that name is in the way")
                       : error == ENOENT ? QStringLiteral("its parent folder does not exist")
                                         : QString::fromLocal8Bit(std::strerror(error));
-  return QStringLiteral("cannot create the folder '%1': %2").arg(folder, why);
+  return QStringLiteral("cannot create the folder %1: %2").arg(quotedPath(folder), why);
 }
 
 }  // namespace vantorel

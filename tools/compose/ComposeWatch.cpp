@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "Shared/watcher/ScreenshotWatcher.h"
+#include "platform/FilePath.h"
 #include "platform/ScreenshotFolders.h"
 #include "tools/compose/ComposeRunner.h"
 
@@ -162,7 +163,7 @@ void printTo(FILE* stream, const QString& text) {
 
 QString quotedList(const QStringList& folders) {
   QStringList quoted;
-  for (const QString& folder : folders) quoted << QStringLiteral("'%1'").arg(folder);
+  for (const QString& folder : folders) quoted << quotedPath(folder);
   return quoted.join(QStringLiteral(", "));
 }
 
@@ -184,8 +185,10 @@ int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan)
 
   bool outputClosed = false;
   ComposeWatch watch(options, plan, [&](const QString& output) {
-    // One line per picture, flushed at once, for a pipeline reading them as they come.
-    const QByteArray line = output.toLocal8Bit() + '\n';
+    // One line per picture, flushed at once, for a pipeline reading them as they come: the path
+    // as the system holds it, quoted only when a control character could break or forge a line.
+    const bool plain = std::none_of(output.cbegin(), output.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    const QByteArray line = (plain ? nativePath(output) : quotedPath(output).toUtf8()) + '\n';
     if (std::fwrite(line.constData(), 1, size_t(line.size()), stdout) != size_t(line.size()) || std::fflush(stdout) != 0)
       outputClosed = true;
   });

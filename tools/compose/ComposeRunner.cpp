@@ -265,7 +265,13 @@ int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>&
   // Whole inputs in parallel scale better than threads inside one render, so each worker takes
   // one input at a time; cores left over when there are few inputs go to the renders. More
   // workers than the machine has cores only add memory (each holds a screenshot and a canvas).
-  const int workers = std::clamp(int(jobs.size()), 1, std::min(cores, machine));
+  int workers = std::clamp(int(jobs.size()), 1, std::min(cores, machine));
+  // A worker's canvas costs about six bytes a pixel at its peak (the picture, its PNG and the
+  // renderer's layers): 1.6 GB at 16384 × 16384. Large --size and --scale runs get fewer workers,
+  // so that their canvases together stay within half of the machine's memory.
+  const qint64 canvasBytes = 6 * qint64(options.canvas.width()) * options.scale * options.canvas.height() * options.scale;
+  const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGE_SIZE);
+  if (memory > 0 && canvasBytes > 0) workers = int(std::clamp<qint64>(memory / 2 / canvasBytes, 1, workers));
   const int renderThreads = std::clamp(cores / workers, 1, machine);
 
   Reporter reporter(jobs.size(), isatty(fileno(composeMessageStream())) == 1);

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QScreen>
 #include <QWindow>
@@ -52,6 +53,10 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
 
   // Tab reaches the toolbar's buttons like every other control.
   for (QAction* action : {toolbarImport_, toolbarExport_}) toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
+  // The overflow button of a narrow toolbar would otherwise be a nameless check box to
+  // assistive tools, present even while hidden.
+  if (auto* overflow = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    overflow->setAccessibleName(tr("More Toolbar Items"));
   setAcceptDrops(true);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
@@ -64,6 +69,10 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   sidebar->setWidgetResizable(true);
   sidebar->setWidget(controlPanel());
   sidebar->setMinimumWidth(300);
+  // Tab moves through the controls, and the sidebar scrolls to each; the scroll area itself is no
+  // stop of its own.
+  sidebar->setFocusPolicy(Qt::NoFocus);
+  sidebar->setAccessibleName(tr("Controls"));
   // A slim, quiet scroll indicator that does not crowd the controls.
   sidebar->verticalScrollBar()->setStyleSheet(
       "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
@@ -86,6 +95,8 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   auto* detailLayout = new QVBoxLayout(detail);
   detailLayout->setContentsMargins(0, 0, 0, 0);
   previewArea_ = new PreviewArea(detail);
+  previewArea_->setFocusPolicy(Qt::NoFocus);
+  previewArea_->setAccessibleName(tr("Preview"));
   detailLayout->addWidget(previewArea_);
   connect(previewArea_, &PreviewArea::importRequested, this,
           [this] { update([](State& s) { s.showingImporter = true; }); });

@@ -185,6 +185,34 @@ TEST(MenuPicker, ArrowKeysChooseNeighboursAndAccessibilityNamesTitleAndValue) {
   EXPECT_EQ(iface->role(), QAccessible::ComboBox);
   EXPECT_EQ(iface->text(QAccessible::Name), "Preset");
   EXPECT_EQ(iface->text(QAccessible::Value), "Mint");
+  // The value is also the control's text, which is what screen readers on this platform read.
+  ASSERT_NE(iface->textInterface(), nullptr);
+  EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), "Mint");
+
+  // The list is the control's child, with every item and the selected one marked, open or not.
+  ASSERT_EQ(iface->childCount(), 1);
+  QAccessibleInterface* list = iface->child(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(iface->indexOfChild(list), 0);
+  QStringList names, selected;
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* item = list->child(i);
+    if (!item || item->role() != QAccessible::ListItem) continue;
+    names << item->text(QAccessible::Name);
+    if (item->state().selected) selected << item->text(QAccessible::Name);
+  }
+  EXPECT_EQ(names, (QStringList{"Aurora", "Sunset", "Mint"}));
+  EXPECT_EQ(selected, QStringList{"Mint"});
+
+  // Selecting an item of the closed list, as a screen reader's toggle does, chooses it.
+  activated.clear();
+  QAccessibleInterface* sunset = list->child(1);
+  ASSERT_NE(sunset, nullptr);
+  ASSERT_NE(sunset->actionInterface(), nullptr);
+  sunset->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  ASSERT_EQ(activated.count(), 1);
+  EXPECT_EQ(activated.last().at(0).toInt(), 1);
+  EXPECT_EQ(picker.currentIndex(), 1);
 }
 
 // ---- StyledButton -------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "platform/widgets/MenuPicker.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,19 +16,33 @@ namespace vantorel {
 namespace {
 
 // Qt's own combo box interface names a non-editable combo by its current text on this platform;
-// the picker instead answers with its title as the name and the selected item as the value.
-class MenuPickerAccessible : public QAccessibleWidget {
+// the picker instead answers with its title as the name and the selected item as the value, given
+// as the control's read-only text (the value interface of assistive tools is numeric only). The
+// pop-up list is its one child, as in Qt's own, so a tool can read and choose the items.
+class MenuPickerAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit MenuPickerAccessible(QWidget* button) : QAccessibleWidget(button, QAccessible::ComboBox) {}
 
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
   QString text(QAccessible::Text kind) const override {
-    auto* combo = static_cast<QComboBox*>(widget());
     if (kind == QAccessible::Name) {
-      if (!combo->accessibleName().isEmpty()) return combo->accessibleName();
-      if (auto* picker = qobject_cast<MenuPicker*>(combo->parentWidget())) return picker->title();
+      if (!combo()->accessibleName().isEmpty()) return combo()->accessibleName();
+      if (auto* picker = qobject_cast<MenuPicker*>(combo()->parentWidget())) return picker->title();
     }
-    if (kind == QAccessible::Value) return combo->currentText();
+    if (kind == QAccessible::Value) return combo()->currentText();
     return QAccessibleWidget::text(kind);
+  }
+
+  int childCount() const override { return combo()->view() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && combo()->view() ? QAccessible::queryAccessibleInterface(combo()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && child->object() == combo()->view() ? 0 : -1;
   }
 
   QStringList actionNames() const override {
@@ -35,11 +51,34 @@ class MenuPickerAccessible : public QAccessibleWidget {
 
   void doAction(const QString& action) override {
     if (action == showMenuAction() || action == pressAction()) {
-      static_cast<QComboBox*>(widget())->showPopup();
+      combo()->showPopup();
       return;
     }
     QAccessibleWidget::doAction(action);
   }
+
+  // The value as read-only text without a caret or selection.
+  QString text(int start, int end) const override { return value().mid(start, end - start); }
+  int characterCount() const override { return int(value().size()); }
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+  QString value() const { return combo()->currentText(); }
 };
 
 QAccessibleInterface* accessibleFactory(const QString& className, QObject* object) {
@@ -66,6 +105,18 @@ MenuPicker::MenuPicker(const QString& title, const QStringList& items, QWidget* 
   label_->setFont(fonts::body());
   label_->setBuddy(combo_);
   combo_->addItems(items);
+  connect(combo_, &QComboBox::currentIndexChanged, this, &MenuPicker::markSelected);
+  markSelected(combo_->currentIndex());
+  // An assistive tool chooses an item of the closed list by selecting it: that is the user's
+  // choice, as if made in the open menu. While the menu is open, its own keys and clicks decide.
+  connect(combo_->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (combo_->view()->isVisible()) return;
+    const QModelIndexList rows = combo_->view()->selectionModel()->selectedRows();
+    if (rows.size() != 1 || rows.front().row() == combo_->currentIndex()) return;
+    const int chosen = rows.front().row();
+    combo_->setCurrentIndex(chosen);
+    emit activated(chosen);
+  });
   setFocusProxy(combo_);
   setAccessibleName(title);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -77,7 +128,13 @@ int MenuPicker::currentIndex() const { return combo_->currentIndex(); }
 void MenuPicker::setCurrentIndex(int index) {
   const QSignalBlocker blocker(combo_);
   combo_->setCurrentIndex(index);
+  markSelected(combo_->currentIndex());
   combo_->update();
+}
+
+void MenuPicker::markSelected(int index) {
+  combo_->view()->selectionModel()->setCurrentIndex(combo_->model()->index(index, 0),
+                                                    QItemSelectionModel::ClearAndSelect);
 }
 
 QComboBox* MenuPicker::menu() const { return combo_; }

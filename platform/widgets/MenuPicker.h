@@ -26,6 +26,10 @@ class MenuPicker : public QWidget {
   void activated(int index);
 
  private:
+  // The list marks the selected item even while closed, so assistive tools that read the closed
+  // list find the value there too.
+  void markSelected(int index);
+
   QLabel* label_;
   PopUpButton* combo_;
 };

@@ -9,6 +9,7 @@
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/WelcomeCanvas.h"
 #include "platform/BilinearSpans.h"
+#include "platform/BoxSpans.h"
 
 namespace vantorel {
 namespace {
@@ -108,6 +109,25 @@ void bilinearSpans(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * pixels);
 }
 BENCHMARK(bilinearSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The turned screenshot's box filter alone, on the same turned interior, reduced as the export
+// reduces a 2880-wide screenshot (a box of 1.38 pixels); items are device pixels.
+void boxFilteredSpans(benchmark::State& state) {
+  const QImage& source = screenshot();
+  QImage out(2400, 1488, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::black);
+  const QTransform toDevice = QTransform::fromTranslate(-1440, -900) * QTransform::fromScale(0.7256, 0.7256) *
+                              QTransform().rotate(8) * QTransform::fromTranslate(1200, 744);
+  const auto spans = interiorBands(out.rect(), toDevice.map(QPolygonF(QRectF(source.rect()))));
+  qint64 pixels = 0;
+  for (const InteriorBand& b : spans) pixels += qint64(b.rows) * (b.x1 - b.x0);
+  for (auto _ : state) {
+    drawBoxFilteredSpans(out, QPoint(0, 0), source, toDevice, spans);
+    benchmark::DoNotOptimize(out.constBits());
+  }
+  state.SetItemsProcessed(state.iterations() * pixels);
+}
+BENCHMARK(boxFilteredSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void exportRender(benchmark::State& state) {
   const int threads = int(state.range(0));

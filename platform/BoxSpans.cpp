@@ -33,23 +33,41 @@ struct AxisTaps {
 };
 
 // The taps of a box of width `width` (16.16, at least one pixel, at most three) starting at
-// `start` (16.16, in image pixels), weighted in 1/2^14 with an exact sum.
+// `start` (16.16, in image pixels), weighted in 1/2^14. Every weight but the second is rounded
+// down and the second takes the rest, so the sum is exact and no weight is negative.
 inline AxisTaps axisTaps(qint64 start, int width, int normalise) {
   AxisTaps t;
   t.first = int(start >> 16);
   int f = int(start & 0xffff);
   int left = width;
-  int sum = 0, largest = 0;
+  int sum = 0;
   for (int k = 0; k < maxTaps && left > 0; ++k) {
     const int covered = std::min(fixedOne - f, left);
     left -= covered;
     f = 0;
-    t.w[k] = int((qint64(covered) * normalise + (1 << 15)) >> 16);
+    t.w[k] = int((quint32(covered) * quint32(normalise)) >> 16);
     sum += t.w[k];
-    if (t.w[k] > t.w[largest]) largest = k;
     t.count = k + 1;
   }
-  t.w[largest] += weightOne - sum;
+  if (t.count > 1) t.w[1] += weightOne - sum;
+  else t.w[0] = weightOne;
+  return t;
+}
+
+// The same for a box of at most two pixels, which has at most three taps: without a loop, for
+// the vector path. Identical weights to axisTaps.
+inline AxisTaps threeTaps(int start, int width, int normalise) {
+  AxisTaps t;
+  t.first = start >> 16;
+  const int w0 = fixedOne - (start & 0xffff);
+  const int rest = width - w0;
+  const int w1 = std::min(rest, fixedOne);
+  const int w2 = rest - w1;
+  t.w[0] = int((quint32(w0) * quint32(normalise)) >> 16);
+  t.w[2] = int((quint32(w2) * quint32(normalise)) >> 16);
+  t.w[1] = rest > 0 ? weightOne - t.w[0] - t.w[2] : 0;
+  if (rest <= 0) t.w[0] = weightOne;
+  t.count = w2 > 0 ? 3 : rest > 0 ? 2 : 1;
   return t;
 }
 
@@ -86,32 +104,30 @@ inline quint32 plainPixel(const Source& s, const AxisTaps& tx, const AxisTaps& t
 }
 
 #ifdef __SSE2__
-// One pixel whose taps all lie inside the image, with a column of four pixels readable from the
-// first tap onwards (the unused ones weigh nothing).
+// One pixel of at most three taps each way, all inside the image, with a fourth pixel readable
+// after the third tap of each row (it weighs nothing).
 inline quint32 vectorPixel(const Source& s, const AxisTaps& tx, const AxisTaps& ty) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i w01 = _mm_set1_epi32(int(quint32(tx.w[0]) | (quint32(tx.w[1]) << 16)));
-  const __m128i w23 = _mm_set1_epi32(int(quint32(tx.w[2]) | (quint32(tx.w[3]) << 16)));
+  const __m128i w2 = _mm_set1_epi32(tx.w[2]);
   const __m128i round7 = _mm_set1_epi32(64);
   const uchar* p = s.bits + s.stride * ty.first + qsizetype(tx.first) * 4;
-  __m128i h[maxTaps];
-  for (int j = 0; j < maxTaps; ++j) {
-    if (j >= ty.count) {
-      h[j] = zero;
-      continue;
-    }
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + s.stride * j));
+  auto across = [&](const uchar* row) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
     const __m128i lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
     // (a0 b0 a1 b1 ...) pairs the same channel of neighbouring pixels for the multiply-add.
     const __m128i s01 = _mm_madd_epi16(_mm_unpacklo_epi16(lo, _mm_srli_si128(lo, 8)), w01);
-    const __m128i s23 = _mm_madd_epi16(_mm_unpacklo_epi16(hi, _mm_srli_si128(hi, 8)), w23);
-    h[j] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(s01, s23), round7), 7);
-  }
-  const __m128i v01 = _mm_packs_epi32(h[0], h[1]), v23 = _mm_packs_epi32(h[2], h[3]);
+    const __m128i s2 = _mm_madd_epi16(_mm_unpacklo_epi16(hi, zero), w2);
+    return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(s01, s2), round7), 7);
+  };
+  const __m128i h0 = across(p);
+  const __m128i h1 = ty.count > 1 ? across(p + s.stride) : zero;
+  const __m128i h2 = ty.count > 2 ? across(p + 2 * s.stride) : zero;
+  const __m128i v01 = _mm_packs_epi32(h0, h1), v2 = _mm_packs_epi32(h2, zero);
   const __m128i wy01 = _mm_set1_epi32(int(quint32(ty.w[0]) | (quint32(ty.w[1]) << 16)));
-  const __m128i wy23 = _mm_set1_epi32(int(quint32(ty.w[2]) | (quint32(ty.w[3]) << 16)));
+  const __m128i wy2 = _mm_set1_epi32(ty.w[2]);
   __m128i acc = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v01, _mm_srli_si128(v01, 8)), wy01),
-                              _mm_madd_epi16(_mm_unpacklo_epi16(v23, _mm_srli_si128(v23, 8)), wy23));
+                              _mm_madd_epi16(_mm_unpacklo_epi16(v2, zero), wy2));
   acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(1 << 20)), 21);
   const __m128i packed = _mm_packs_epi32(acc, acc);
   return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
@@ -131,7 +147,7 @@ void drawSpans(QImage& target, QPoint targetOrigin, const QImage& image, const Q
   const double ky = std::hypot(imageToDevice.m21(), imageToDevice.m22());
   if (!(kx > 0) || !(ky > 0) || !std::isfinite(kx) || !std::isfinite(ky)) return;
   const double bx = std::max(1.0, 1.0 / kx), by = std::max(1.0, 1.0 / ky);
-  if (bx > 3 || by > 3) return;  // a level that far above its size is never drawn
+  if (bx > 3 || by > 3) return;  // a level that far above its displayed size is never drawn
   const int widthX = int(std::lround(bx * fixedOne)), widthY = int(std::lround(by * fixedOne));
   const int normX = int(std::lround(double(1 << 30) / widthX)), normY = int(std::lround(double(1 << 30) / widthY));
   const double du = toImage.m11() * fixedOne, dv = toImage.m12() * fixedOne;
@@ -140,6 +156,8 @@ void drawSpans(QImage& target, QPoint targetOrigin, const QImage& image, const Q
   const Source s{image.constBits(), image.bytesPerLine(), image.width(), image.height()};
   const QRect bounds(targetOrigin, target.size());
   const qint64 stepU = std::llround(du), stepV = std::llround(dv);
+  // Boxes of up to two pixels (every level within 2× of its size) take the vector path.
+  const bool narrow = widthX <= 2 * fixedOne && widthY <= 2 * fixedOne;
 
   for (const InteriorBand& band : spans) {
     const int x0 = std::max(band.x0, bounds.left()), x1 = std::min(band.x1, bounds.right() + 1);
@@ -156,16 +174,22 @@ void drawSpans(QImage& target, QPoint targetOrigin, const QImage& image, const Q
       // The run is straight, so its taps (and the four-pixel reads) stay inside the image when
       // both of its ends do.
       const qint64 eu = u + qint64(n - 1) * stepU, ev = v + qint64(n - 1) * stepV;
-      const bool inside = vector && std::min(u, eu) >= 0 && std::min(v, ev) >= 0 &&
-                          (std::max(u, eu) >> 16) + maxTaps <= s.w && (std::max(v, ev) >> 16) + maxTaps <= s.h;
-      for (int i = 0; i < n; ++i, u += stepU, v += stepV) {
-        const AxisTaps tx = axisTaps(u, widthX, normX), ty = axisTaps(v, widthY, normY);
-        quint32 px;
+      const bool inside = vector && narrow && std::min(u, eu) >= 0 && std::min(v, ev) >= 0 &&
+                          (std::max(u, eu) >> 16) + 4 <= s.w && (std::max(v, ev) >> 16) + 3 <= s.h &&
+                          std::max(u, eu) < (qint64(1) << 31) && std::max(v, ev) < (qint64(1) << 31);
 #ifdef __SSE2__
-        px = inside ? vectorPixel(s, tx, ty) : plainPixel(s, tx, ty);
-#else
-        px = plainPixel(s, tx, ty);
+      if (inside) {
+        int iu = int(u), iv = int(v);
+        const int su32 = int(stepU), sv32 = int(stepV);
+        for (int i = 0; i < n; ++i, iu += su32, iv += sv32) {
+          const quint32 px = vectorPixel(s, threeTaps(iu, widthX, normX), threeTaps(iv, widthY, normY));
+          out[i] = opaque ? (px | 0xff000000u) : sourceOver(px, out[i]);
+        }
+        continue;
+      }
 #endif
+      for (int i = 0; i < n; ++i, u += stepU, v += stepV) {
+        const quint32 px = plainPixel(s, axisTaps(u, widthX, normX), axisTaps(v, widthY, normY));
         out[i] = opaque ? (px | 0xff000000u) : sourceOver(px, out[i]);
       }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/AreaScale.h"
+#include "platform/BilinearSpans.h"
 #include "platform/BoxSpans.h"
 #include "platform/Color.h"
 #include "platform/ContinuousRoundedRect.h"
@@ -175,6 +176,9 @@ struct Frame {
   QImage screenshot;             // the level, inside its border of repeated pixels
   QTransform screenshotToDevice;  // its pixels (border included) to canvas device pixels
   bool screenshotUpright = true;  // no tilt: resampled row by row, separably
+  // Turned frames that follow a slider sample the level bilinearly: the box costs five times as
+  // much per pixel, and within 2× of its size the bilinear filter still sees every level pixel.
+  bool screenshotBilinear = false;
   QPainterPath screenshotClip;
   QPolygonF screenshotDevice;  // the clip in canvas device pixels (convex)
   QRect screenshotDeviceBounds;  // canvas device pixels the clip can touch
@@ -240,6 +244,7 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
     f.screenshotToDevice = QTransform(sx, 0, 0, sy, L.screenshot.left() - screenshotPad * sx,
                                       L.screenshot.top() - screenshotPad * sy) * f.tilt * f.toDevice;
     f.screenshotUpright = !f.screenshotToDevice.isRotating();
+    f.screenshotBilinear = shotCache != nullptr && !f.screenshotUpright;
   }
   f.screenshotClip = continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius));
   if (!f.screenshotClip.isEmpty()) f.screenshotDevice = (f.tilt * f.toDevice).map(f.screenshotClip).toFillPolygon();
@@ -364,7 +369,29 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
     }
   }
   const QRect shotRows = f.screenshotDeviceBounds & QRect(0, y0, w, y1 - y0);
-  if (!f.screenshot.isNull() && !shotRows.isEmpty()) {
+  if (!f.screenshot.isNull() && !shotRows.isEmpty() && f.screenshotBilinear) {
+    // A turned frame that follows a slider. Rows well inside the clip are sampled by the span
+    // loop, far faster than the platform's turned draw; the painter keeps the antialiased rim.
+    // Only near the level's own size, though: a level drawn reduced by up to 2× walks a much
+    // larger image across its rows, and there the platform's draw measured no slower.
+    const QRect rows(0, y0, w, y1 - y0);
+    const bool nearOwnSize = std::hypot(f.screenshotToDevice.m11(), f.screenshotToDevice.m12()) > 0.8;
+    const auto spans = nearOwnSize ? interiorBands(rows, f.screenshotDevice) : std::vector<InteriorBand>{};
+    if (!spans.empty()) {
+      drawBilinearSpans(band, QPoint(0, y0), f.screenshot, f.screenshotToDevice, spans);
+      p.setWorldTransform(deviceWorld);
+      p.setClipRegion(outsideBands(rows, spans).translated(0, -y0));
+      p.setWorldTransform(f.tilt * bandShift);
+      p.setClipPath(ownCopy(f.screenshotClip), Qt::IntersectClip);
+    } else {
+      p.setWorldTransform(f.tilt * bandShift);
+      p.setClipPath(ownCopy(f.screenshotClip));
+    }
+    // A plain image draw, not a textured fill: Qt's fast bilinear paths skip tiled textures.
+    p.setWorldTransform(QTransform(f.screenshotToDevice) * deviceShift * deviceWorld);
+    p.drawImage(QPointF(0, 0), f.screenshot);
+    p.setClipping(false);
+  } else if (!f.screenshot.isNull() && !shotRows.isEmpty()) {
     // The screenshot is filtered once from its level into device pixels; the painter only lays
     // them down through the clip's antialiased edge. Turned, the rows well inside the clip are
     // written straight into the band and only the rim goes through the painter.

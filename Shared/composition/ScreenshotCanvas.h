@@ -16,8 +16,9 @@ namespace vantorel {
 inline constexpr qint64 maxCanvasPixels = qint64(1) << 28;
 
 // Layers that one renderer can keep between frames. Each is keyed by exactly what it depends on,
-// so a cached frame is the same picture as an uncached one (the screenshot's halvings are cached,
-// and both sample the same level with the same filter).
+// so a cached frame is the same picture as an uncached one, with one exception meant for frames
+// that follow a slider: a turned screenshot is sampled from its level bilinearly instead of by
+// the export's box (the same where it is enlarged, a little softer where it is reduced).
 // Not thread-safe: one cache per renderer, used by one render call at a time.
 class CanvasRenderCache {
  public:

@@ -332,15 +332,26 @@ QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges) {
 }
 
 SoftShape SoftShape::make(const QPainterPath& shape, const QTransform& toDevice, double sigma, const QRect& visible) {
+  return make(std::vector<Caster>{{shape, 1.0}}, toDevice, sigma, visible);
+}
+
+SoftShape SoftShape::make(const std::vector<Caster>& group, const QTransform& toDevice, double sigma,
+                          const QRect& visible) {
   SoftShape layer;
   layer.toDevice_ = toDevice;
-  if (shape.isEmpty() || visible.isEmpty()) return layer;
+  QRectF content;
+  std::vector<Caster> parts;
+  for (const Caster& c : group) {
+    if (c.shape.isEmpty() || !(c.opacity > 0)) continue;
+    parts.push_back({c.shape, std::min(1.0, c.opacity)});
+    content |= toDevice.map(c.shape).boundingRect();
+  }
+  if (parts.empty() || visible.isEmpty()) return layer;
   const double scale = std::sqrt(std::abs(toDevice.m11() * toDevice.m22() - toDevice.m12() * toDevice.m21()));
   const double s = std::max(0.0, sigma) * scale;
-  const QRectF content = toDevice.map(shape).boundingRect();
   if (s < 0.25) {
     // Below a quarter pixel a blur changes no pixel by more than the antialiasing does.
-    layer.sharp_ = shape;
+    layer.sharp_ = std::move(parts);
     layer.deviceRect_ = content.toAlignedRect() & visible;
     return layer;
   }
@@ -367,7 +378,10 @@ SoftShape SoftShape::make(const QPainterPath& shape, const QTransform& toDevice,
     p.setRenderHint(QPainter::Antialiasing);
     p.setTransform(toDevice * QTransform::fromTranslate(-layer.lowOrigin_.x(), -layer.lowOrigin_.y()) *
                    QTransform::fromScale(1.0 / f, 1.0 / f));
-    p.fillPath(shape, Qt::white);
+    for (const Caster& c : parts) {
+      p.setOpacity(c.opacity);
+      p.fillPath(c.shape, Qt::white);
+    }
   }
   layer.coverage_.resize(size_t(layer.lowWidth_) * size_t(layer.lowHeight_));
   for (int y = 0; y < layer.lowHeight_; ++y) {
@@ -466,15 +480,18 @@ QImage SoftShape::tintedTile(const QColor& color) const {
 
 void SoftShape::draw(QPainter& painter, const QColor& color, const QPolygonF& covered) const {
   if (isEmpty() || color.alpha() == 0) return;
-  if (!sharp_.isEmpty()) {
+  if (!sharp_.empty()) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    // Painters cache a converted form inside a path's shared data without a lock; a layer drawn
-    // by several painters at once hands each its own copy.
-    QPainterPath own;
-    own.setFillRule(sharp_.fillRule());
-    own.addPath(sharp_);
-    painter.fillPath(own, color);
+    for (const Caster& c : sharp_) {
+      // Painters cache a converted form inside a path's shared data without a lock; a layer
+      // drawn by several painters at once hands each its own copy.
+      QPainterPath own;
+      own.setFillRule(c.shape.fillRule());
+      own.addPath(c.shape);
+      painter.setOpacity(c.opacity);
+      painter.fillPath(own, color);
+    }
     painter.restore();
     return;
   }

@@ -41,12 +41,24 @@ class SoftShape {
   [[nodiscard]] static SoftShape make(const QPainterPath& shape, const QTransform& toDevice, double sigma,
                                       const QRect& visible);
 
+  // A part of a group that casts a shadow, with its opacity: a translucent part casts a
+  // translucent shadow.
+  struct Caster {
+    QPainterPath shape;
+    double opacity = 1;
+  };
+  // The shadow of a group: the alpha of its parts composited source-over, in order, then blurred.
+  // Unblurred (sigma under a quarter pixel) the parts are drawn one by one, so parts outside the
+  // opaque ones should not overlap each other.
+  [[nodiscard]] static SoftShape make(const std::vector<Caster>& group, const QTransform& toDevice, double sigma,
+                                      const QRect& visible);
+
   // Draws the layer in color (its opacity included) with source-over, wherever painter's current
   // device transform maps the layer's original coordinates. covered (a convex polygon in the
   // painter's device pixels now) may name what is painted over opaquely afterwards: it is skipped.
   void draw(QPainter& painter, const QColor& color, const QPolygonF& covered = {}) const;
 
-  [[nodiscard]] bool isEmpty() const { return sharp_.isEmpty() && coverage_.empty(); }
+  [[nodiscard]] bool isEmpty() const { return sharp_.empty() && coverage_.empty(); }
   [[nodiscard]] QRect deviceRect() const { return deviceRect_; }
 
   // The layer's coverage at a device pixel (0..1), as draw() puts it down.
@@ -66,7 +78,7 @@ class SoftShape {
   void fillRow(int y, RowScratch& scratch, float* out) const;
 
   QTransform toDevice_;
-  QPainterPath sharp_;  // a radius too small to matter is drawn as the plain shape
+  std::vector<Caster> sharp_;  // a radius too small to matter is drawn as the plain shapes
   QRect deviceRect_;    // device pixels the blurred layer covers
   QPoint lowOrigin_;    // device position of the reduced grid's top-left corner
   int factor_ = 1;      // device pixels per reduced pixel

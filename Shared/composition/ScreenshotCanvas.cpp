@@ -13,6 +13,7 @@
 #include "platform/BoxSpans.h"
 #include "platform/Color.h"
 #include "platform/ContinuousRoundedRect.h"
+#include "platform/LineCoverage.h"
 #include "platform/SoftLayers.h"
 #include "platform/Workers.h"
 
@@ -182,7 +183,7 @@ struct Frame {
   QPainterPath screenshotClip;
   QPolygonF screenshotDevice;  // the clip in canvas device pixels (convex)
   QRect screenshotDeviceBounds;  // canvas device pixels the clip can touch
-  QPainterPath borderDevice;  // the border's ring in canvas device pixels
+  LineCoverage border;  // the 1-point line centred on the plate's outline, in canvas device pixels
   QPainterPath outsideCanvas;  // logical
 };
 
@@ -228,12 +229,29 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   f.plateDevice = (f.tilt * f.toDevice).map(f.plate);
   f.plateDeviceBounds = f.plateDevice.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & canvasPixels;
 
-  // The shadow is cast by the whole group; with the border that reaches half a point further.
-  const double grow = s.showBorder ? 0.5 : 0.0;
-  const QPainterPath caster =
-      grow > 0 ? continuousRoundedRect(L.card.adjusted(-grow, -grow, grow, grow), L.plateRadius + grow) : f.plate;
+  // The shadow is a blurred copy of the whole group's alpha: the opaque plate, whatever of the
+  // screenshot and the title bar reaches past its rounder corners, and the outer half of the
+  // translucent border, which casts a shadow as translucent as itself. The screenshot counts as
+  // opaque.
   const double sigma = std::max(0.0, s.shadowRadius);
-  f.shadow = SoftShape::make(caster.translated(0, shadowDrop * sigma), f.tilt * f.toDevice, sigma, canvasPixels);
+  std::vector<SoftShape::Caster> group{{f.plate, 1.0}, {continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius)), 1.0}};
+  if (L.topBar) {
+    QPainterPath dots;
+    for (const QPointF c : titleBarDotCentres(*L.topBar)) dots.addEllipse(c, titleBarDotDiameter / 2, titleBarDotDiameter / 2);
+    group.push_back({dots, 1.0});
+    QPainterPath bar;
+    bar.addRect(*L.topBar);
+    group.push_back({bar, titleBarShade});
+  }
+  if (s.showBorder && !L.card.isEmpty()) {
+    const double h = 0.5;  // half the line width
+    QPainterPath outerHalf = continuousRoundedRect(L.card.adjusted(-h, -h, h, h), L.plateRadius + h);
+    outerHalf.addPath(f.plate);
+    outerHalf.setFillRule(Qt::OddEvenFill);
+    group.push_back({outerHalf, borderOpacity});
+  }
+  for (SoftShape::Caster& c : group) c.shape.translate(0, shadowDrop * sigma);
+  f.shadow = SoftShape::make(group, f.tilt * f.toDevice, sigma, canvasPixels);
   // The plate is convex and opaque, so the shadow beneath its inside need not be drawn.
   if (!f.plateDevice.isEmpty()) f.shadowCovered = f.plateDevice.toFillPolygon();
 
@@ -250,14 +268,8 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   if (!f.screenshotClip.isEmpty()) f.screenshotDevice = (f.tilt * f.toDevice).map(f.screenshotClip).toFillPolygon();
   if (!f.screenshot.isNull())
     f.screenshotDeviceBounds = f.screenshotDevice.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & canvasPixels;
-  if (s.showBorder && !L.card.isEmpty()) {
-    const double h = 0.5;  // half the line width
-    QPainterPath ring = continuousRoundedRect(L.card.adjusted(-h, -h, h, h), L.plateRadius + h);
-    if (L.card.width() > 2 * h && L.card.height() > 2 * h)
-      ring.addPath(continuousRoundedRect(L.card.adjusted(h, h, -h, -h), std::max(0.0, L.plateRadius - h)));
-    ring.setFillRule(Qt::OddEvenFill);
-    f.borderDevice = (f.tilt * f.toDevice).map(ring);
-  }
+  // The border's coverage, once for the whole frame: every band blends its own rows of it.
+  if (s.showBorder && !L.card.isEmpty()) f.border = LineCoverage::make(f.plateDevice, 1.0 * scale, canvasPixels);
 
   QPainterPath outside;
   outside.setFillRule(Qt::OddEvenFill);
@@ -319,7 +331,6 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
   QImage band(out.bits() + qsizetype(y0) * out.bytesPerLine(), w, y1 - y0, out.bytesPerLine(),
               QImage::Format_ARGB32_Premultiplied);
   band.setDevicePixelRatio(f.scale);
-  const CaptureSettings& s = *f.settings;
   const ScreenshotCanvasLayout& L = f.layout;
 
   if (!f.backdropFull.isNull()) {
@@ -419,12 +430,12 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
       p.setClipping(false);
     }
   }
-  if (s.showBorder && !f.borderDevice.isEmpty()) {
-    // Filled as the ring between the outline moved half a point out and in, in device pixels:
-    // the same pixels as a 1-point stroke, and Qt rasterizes a turned shape much faster in device
-    // space than through a rotated painter or its stroker.
-    p.setWorldTransform(deviceWorld);
-    p.fillPath(ownCopy(deviceShift.map(f.borderDevice)), Color::white().withOpacity(borderOpacity).toQColor());
+  if (!f.border.isEmpty()) {
+    // Straight into the band's pixels: the painter's pending drawing goes first.
+    p.end();
+    f.border.blend(band, QPoint(0, y0), qPremultiply(Color::white().withOpacity(borderOpacity).toQColor().rgba()));
+    p.begin(&band);
+    p.setRenderHint(QPainter::Antialiasing);
   }
 
   p.setWorldTransform(bandShift);

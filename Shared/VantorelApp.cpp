@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "Shared/ContentView.h"
+#include "Shared/Translations.h"
 #include "Shared/LaunchArguments.h"
 #include "platform/WindowingSystem.h"
 #include "platform/widgets/Palette.h"
@@ -65,6 +66,7 @@ int VantorelApp::main(int argc, char** argv) {
   QApplication::setDesktopFileName("vantorel");
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(lightPalette(*QApplication::style()));
+  const Translations translations;
   if (launch.files.isEmpty()) openWindow();
   const QWidget* previous = nullptr;
   for (const QString& file : launch.files) previous = openWindow(file, previous);

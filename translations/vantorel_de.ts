@@ -219,7 +219,7 @@ Fenster; ohne DATEI öffnet sich ein leeres Fenster.
     </message>
     <message>
         <source>Auto-import screenshots</source>
-        <translation>Bildschirmfotos automatisch importieren</translation>
+        <translation>Automatisch importieren</translation>
     </message>
     <message>
         <source>Uses the system screenshot flow and watches your Desktop for new screenshot files.</source>

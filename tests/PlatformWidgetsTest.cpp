@@ -194,6 +194,7 @@ TEST(MenuPicker, ArrowKeysChooseNeighboursAndAccessibilityNamesTitleAndValue) {
   QAccessibleInterface* list = iface->child(0);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(iface->indexOfChild(list), 0);
+  EXPECT_EQ(list->text(QAccessible::Name), "Preset");
   QStringList names, selected;
   for (int i = 0; i < list->childCount(); ++i) {
     QAccessibleInterface* item = list->child(i);

@@ -105,6 +105,7 @@ MenuPicker::MenuPicker(const QString& title, const QStringList& items, QWidget* 
   label_->setFont(fonts::body());
   label_->setBuddy(combo_);
   combo_->addItems(items);
+  combo_->view()->setAccessibleName(title);
   connect(combo_, &QComboBox::currentIndexChanged, this, &MenuPicker::markSelected);
   markSelected(combo_->currentIndex());
   // An assistive tool chooses an item of the closed list by selecting it: that is the user's

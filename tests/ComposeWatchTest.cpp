@@ -141,7 +141,8 @@ TEST(ComposeWatch, TheExecutableStopsCleanlyOnSigintAndSigterm) {
   const KillAtExit killProcess{process};
   process.start(composer, {"--watch", "-o", framed, "--scale", "2"});
   QByteArray err, out;
-  ASSERT_TRUE(waitForText(process, QProcess::StandardError, "watching '" + home.desktop() + "'", err)) << err.toStdString();
+  ASSERT_TRUE(waitForText(process, QProcess::StandardError, "watching '" + home.desktop() + "'", err))
+      << err.toStdString();
   EXPECT_TRUE(QFileInfo(framed).isDir());
 
   writeBytes(home.desktop() + "/Screenshot A.png", pngBytes(640, 400, Qt::darkCyan));

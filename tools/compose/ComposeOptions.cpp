@@ -172,7 +172,8 @@ ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
       bool ok = false;
       const int scale = value->trimmed().toInt(&ok);
       if (!ok || scale < 1 || scale > maxCanvasScale)
-        return error(QStringLiteral("%1 must be a whole number from 1 to %2, not '%3'").arg(shown).arg(maxCanvasScale).arg(*value));
+        return error(
+            QStringLiteral("%1 must be a whole number from 1 to %2, not '%3'").arg(shown).arg(maxCanvasScale).arg(*value));
       options.scale = scale;
     } else if (name == QLatin1String("preset")) {
       // The app shows the titles ("Ocean"); a name typed as shown there is meant just the same.
@@ -333,7 +334,8 @@ std::variant<std::vector<ComposeJob>, UsageError> planComposeJobs(const ComposeO
       if (names == namesOfFolder.end())
         names = namesOfFolder.insert(inputFolder, FolderNames(environment.folderEntries(inputFolder)));
       if (const std::optional<QString> source = names->composedSource(QFileInfo(input).fileName()))
-        job.skip = QStringLiteral("skipped: it is this tool's picture of %1 beside it").arg(quotedPath(inputFolder + *source));
+        job.skip =
+            QStringLiteral("skipped: it is this tool's picture of %1 beside it").arg(quotedPath(inputFolder + *source));
     }
     jobs.push_back(job);
   }
@@ -374,13 +376,15 @@ std::variant<ComposeWatchPlan, UsageError> planComposeWatch(const ComposeOptions
     return error(QStringLiteral("--watch needs -o FOLDER, the folder to write the pictures into"));
   const QString& output = *options.output;
   if (output == kStdStream) return error(QStringLiteral("--watch writes files: -o must name a folder, not '-'"));
-  if (exists(output) && !isDirectory(output)) return error(QStringLiteral("-o %1 is not a folder").arg(quotedPath(output)));
+  if (exists(output) && !isDirectory(output))
+    return error(QStringLiteral("-o %1 is not a folder").arg(quotedPath(output)));
 
   ComposeWatchPlan plan{{}, output};
   for (const QString& folder : options.inputs) {
     if (folder == kStdStream) return error(QStringLiteral("--watch takes folders, not standard input"));
     if (!exists(folder)) return error(QStringLiteral("no such folder %1").arg(quotedPath(folder)));
-    if (!isDirectory(folder)) return error(QStringLiteral("%1 is not a folder; --watch takes folders").arg(quotedPath(folder)));
+    if (!isDirectory(folder))
+      return error(QStringLiteral("%1 is not a folder; --watch takes folders").arg(quotedPath(folder)));
     if (!plan.folders.contains(folder)) plan.folders << folder;
   }
   return plan;

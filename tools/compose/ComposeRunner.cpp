@@ -269,7 +269,8 @@ int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>&
   // A worker's canvas costs about six bytes a pixel at its peak (the picture, its PNG and the
   // renderer's layers): 1.6 GB at 16384 × 16384. Large --size and --scale runs get fewer workers,
   // so that their canvases together stay within half of the machine's memory.
-  const qint64 canvasBytes = 6 * qint64(options.canvas.width()) * options.scale * options.canvas.height() * options.scale;
+  const qint64 canvasBytes =
+      6 * qint64(options.canvas.width()) * options.scale * options.canvas.height() * options.scale;
   const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGE_SIZE);
   if (memory > 0 && canvasBytes > 0) workers = int(std::clamp<qint64>(memory / 2 / canvasBytes, 1, workers));
   const int renderThreads = std::clamp(cores / workers, 1, machine);

@@ -44,7 +44,7 @@ void ComposeWatch::start() {
 }
 
 void ComposeWatch::look(const std::function<bool()>& stopRequested) {
-  // Marked, then swept: a look at a big folder where nothing changed allocates nothing.
+  // Marked, then swept: a look at a big folder where nothing changed rebuilds no table.
   ++generation_;
   QSet<QString> unreadFolders;
   struct Ready {
@@ -97,7 +97,9 @@ void ComposeWatch::look(const std::function<bool()>& stopRequested) {
     }
   }
   // A file that left a folder is forgotten, so one put back later is new again, as in the app.
-  tracked_.removeIf([&](QHash<QString, Tracked>::iterator it) { return it->seen != generation_ && !unreadFolders.contains(it->folder); });
+  tracked_.removeIf([&](QHash<QString, Tracked>::iterator it) {
+    return it->seen != generation_ && !unreadFolders.contains(it->folder);
+  });
 
   // Oldest first, so the lines come out in the order the screenshots were taken.
   std::stable_sort(ready.begin(), ready.end(), [](const Ready& a, const Ready& b) { return a.modified < b.modified; });
@@ -150,8 +152,10 @@ extern "C" void onStopSignal(int signal) {
   const int saved = errno;
   stopSignal = signal;
   const char byte = 1;
-  // A full pipe already holds a wake-up; nothing else can go wrong that the loop could act on.
-  if (wakePipe[1] >= 0 && ::write(wakePipe[1], &byte, 1) < 0) errno = saved;
+  if (wakePipe[1] >= 0) {
+    const ssize_t ignored = ::write(wakePipe[1], &byte, 1);  // a full pipe already holds a wake-up
+    (void)ignored;
+  }
   errno = saved;
 }
 
@@ -171,7 +175,8 @@ QString quotedList(const QStringList& folders) {
 
 int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan) {
   if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    printTo(composeMessageStream(), QStringLiteral("vantorel-compose: cannot watch: %1\n").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    printTo(composeMessageStream(),
+            QStringLiteral("vantorel-compose: cannot watch: %1\n").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return 1;
   }
   stopSignal = 0;
@@ -187,15 +192,16 @@ int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan)
   ComposeWatch watch(options, plan, [&](const QString& output) {
     // One line per picture, flushed at once, for a pipeline reading them as they come: the path
     // as the system holds it, quoted only when a control character could break or forge a line.
-    const bool plain = std::none_of(output.cbegin(), output.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    const bool plain =
+        std::none_of(output.cbegin(), output.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
     const QByteArray line = (plain ? nativePath(output) : quotedPath(output).toUtf8()) + '\n';
-    if (std::fwrite(line.constData(), 1, size_t(line.size()), stdout) != size_t(line.size()) || std::fflush(stdout) != 0)
-      outputClosed = true;
+    const size_t size = size_t(line.size());
+    if (std::fwrite(line.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0) outputClosed = true;
   });
   watch.start();
-  printTo(composeMessageStream(), QStringLiteral("vantorel-compose: watching %1 for new screenshots, writing into '%2'; "
-                                 "stop with Ctrl+C\n")
-                      .arg(quotedList(watch.folders()), plan.outputFolder));
+  printTo(composeMessageStream(),
+          QStringLiteral("vantorel-compose: watching %1 for new screenshots, writing into %2; stop with Ctrl+C\n")
+              .arg(quotedList(watch.folders()), quotedPath(plan.outputFolder)));
 
   using Clock = std::chrono::steady_clock;
   constexpr auto interval = std::chrono::seconds(1);

@@ -214,6 +214,7 @@ QString composePresetListText() {
 
 QString composeHelpText() {
   const CaptureSettings defaults;
+  const ComposeOptions defaultOptions;
   QString text = QStringLiteral(
       "Usage: vantorel-compose [OPTION]... INPUT...\n"
       "  or:  vantorel-compose --watch [FOLDER]... -o FOLDER [OPTION]...\n"
@@ -228,9 +229,9 @@ QString composeHelpText() {
       "                        output; with one or several inputs, a folder to write\n"
       "                        <input-stem>-vantorel.png files into (made when missing\n"
       "                        if PATH ends in '/')\n"
-      "      --size WxH        canvas size in points, each side 200 to 8192 (default\n"
-      "                        2400x1488); lengths stay absolute, as in the app's preview\n"
-      "      --scale N         pixels per point, a whole number 1 to 4 (default 1)\n"
+      "      --size WxH        canvas size in points, each side %1 to %2 (default\n"
+      "                        %3x%4); lengths stay absolute, as in the app's preview\n"
+      "      --scale N         pixels per point, a whole number 1 to %5 (default %6)\n"
       "\n"
       "Watching:\n"
       "      --watch           run until interrupted, composing every new screenshot that\n"
@@ -242,7 +243,13 @@ QString composeHelpText() {
       "                        each once it has stopped changing. SIGINT or SIGTERM ends\n"
       "                        it after the picture in hand, with status 0.\n"
       "\n"
-      "Composition:\n");
+      "Composition:\n")
+      .arg(minCanvasSide)
+      .arg(maxCanvasSide)
+      .arg(defaultOptions.canvas.width())
+      .arg(defaultOptions.canvas.height())
+      .arg(maxCanvasScale)
+      .arg(defaultOptions.scale);
   text += QStringLiteral("      --preset NAME     background, in any case: %1 (default %2)\n")
               .arg(presetList(), QString::fromUtf8(rawValue(CanvasPreset::aurora)));
   for (const NumberControl& option : numberControls) {

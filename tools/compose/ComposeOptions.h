@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "Shared/composition/CaptureSettings.h"
+#include "Shared/composition/ExportRendering.h"
 
 namespace vantorel {
 
@@ -29,7 +30,7 @@ struct ComposeOptions {
   QStringList inputs;             // in the order given; kStdStream for standard input. With watch: the folders
   std::optional<QString> output;  // the -o value, when given
   int jobs = 0;                   // cores to use; 0: all of them
-  QSize canvas{2400, 1488};       // points; the app's export size unless --size says otherwise
+  QSize canvas = exportCanvasSize.toSize();  // points; the app's export size unless --size says otherwise
   int scale = 1;                  // pixels per point
   bool watch = false;             // compose new screenshots as they appear, until interrupted
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/VectorState.h"
+#include "platform/Workers.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -200,63 +201,116 @@ inline quint32 mix256(quint32 x, quint32 a, quint32 y, quint32 b) {
 
 }  // namespace
 
+namespace {
+
+// The horizontal taps of a scale-up by factor for device columns [x0, x0 + count): the two reduced
+// columns and the weight of the second out of 256, as four 16-bit lanes for the vector loop.
+struct AcrossTaps {
+  std::vector<int> i0, i1;
+  std::vector<quint32> w;
+};
+
+AcrossTaps acrossTaps(int x0, int count, int factor, int lowWidth) {
+  AcrossTaps t;
+  t.i0.resize(size_t(count));
+  t.i1.resize(size_t(count));
+  t.w.resize(size_t(count));
+  for (int x = 0; x < count; ++x) {
+    const Tap tap = tapFor(x0 + x, 0, factor, lowWidth);
+    t.i0[size_t(x)] = tap.i0;
+    t.i1[size_t(x)] = tap.i1;
+    t.w[size_t(x)] = quint32(std::lround(std::clamp(tap.w, 0.0f, 1.0f) * 256));
+  }
+  return t;
+}
+
+}  // namespace
+
+void upscaleAcrossRowScalar(const quint32* low, const int* i0, const int* i1, const quint32* w, int count, quint32* out) {
+  for (int x = 0; x < count; ++x) out[x] = mix256(low[i0[x]], 256 - w[x], low[i1[x]], w[x]);
+}
+
+void upscaleAcrossRow(const quint32* low, const int* i0, const int* i1, const quint32* w, int count, quint32* out) {
+  int x = 0;
+#ifdef __SSE2__
+  // Four pixels at a time in 16-bit lanes, as the scalar form: (a × (256 − w) + b × w) / 256,
+  // truncated, never exceeds 16 bits.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(256);
+  for (; x + 4 <= count; x += 4) {
+    const __m128i a = _mm_setr_epi32(int(low[i0[x]]), int(low[i0[x + 1]]), int(low[i0[x + 2]]), int(low[i0[x + 3]]));
+    const __m128i b = _mm_setr_epi32(int(low[i1[x]]), int(low[i1[x + 1]]), int(low[i1[x + 2]]), int(low[i1[x + 3]]));
+    // Each pixel's weight in all four of its lanes.
+    const __m128i w4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + x));
+    const __m128i w16 = _mm_packs_epi32(w4, w4);  // w0 w1 w2 w3, twice
+    const __m128i wlo = _mm_unpacklo_epi16(w16, w16);  // w0 w0 w1 w1 w2 w2 w3 w3
+    const __m128i wb0 = _mm_unpacklo_epi32(wlo, wlo);  // w0 ×4, w1 ×4
+    const __m128i wb1 = _mm_unpackhi_epi32(wlo, wlo);  // w2 ×4, w3 ×4
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(full, wb0)),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb0)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, wb1)),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb1)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  upscaleAcrossRowScalar(low, i0 + x, i1 + x, w + x, count - x, out + x);
+}
+
+void upscaleBlendRowsScalar(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out) {
+  for (int x = 0; x < count; ++x) out[x] = mix256(upper[x], 256 - wy, lower[x], wy);
+}
+
+void upscaleBlendRows(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out) {
+  int x = 0;
+#ifdef __SSE2__
+  // Four pixels at a time in 16-bit lanes: (u × (256 − w) + l × w) / 256 never exceeds 16 bits.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wl = _mm_set1_epi16(short(wy)), wu = _mm_set1_epi16(short(256 - wy));
+  for (; x + 4 <= count; x += 4) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + x));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + x));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(u, zero), wu),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), wl)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(u, zero), wu),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), wl)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  upscaleBlendRowsScalar(upper + x, lower + x, wy, count - x, out + x);
+}
+
+UpscaleAcross::UpscaleAcross(const QImage& low, int factor, int x0, int x1, int threads) : x0_(x0), factor_(factor) {
+  const bool usable = !low.isNull() && factor >= 1 && low.depth() == 32 && x1 > x0;
+  if (!usable) return;
+  const AcrossTaps taps = acrossTaps(x0, x1 - x0, factor, low.width());
+  rows_ = QImage(x1 - x0, low.height(), QImage::Format_ARGB32_Premultiplied);
+  if (rows_.isNull()) return;
+  forEachBand(low.height(), 16, threads, [&](int j0, int j1) {
+    clearUpperVectorState();
+    for (int j = j0; j < j1; ++j)
+      upscaleAcrossRow(reinterpret_cast<const quint32*>(low.constScanLine(j)), taps.i0.data(), taps.i1.data(),
+                       taps.w.data(), x1 - x0, reinterpret_cast<quint32*>(rows_.scanLine(j)));
+  });
+}
+
+void UpscaleAcross::row(int y, int from, int to, quint32* out) const {
+  from = std::max(from, x0_);
+  to = std::min(to, x0_ + rows_.width());
+  if (to <= from || rows_.isNull()) return;
+  const Tap t = tapFor(y, 0, factor_, rows_.height());
+  const quint32 wy = quint32(std::lround(std::clamp(t.w, 0.0f, 1.0f) * 256));
+  const quint32* upper = reinterpret_cast<const quint32*>(rows_.constScanLine(t.i0)) + (from - x0_);
+  const quint32* lower = reinterpret_cast<const quint32*>(rows_.constScanLine(t.i1)) + (from - x0_);
+  upscaleBlendRows(upper, lower, wy, to - from, out);
+}
+
 void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigin) {
   clearUpperVectorState();
   if (low.isNull() || out.isNull() || factor < 1) return;
-  const int lw = low.width(), lh = low.height();
   const int w = out.width();
-  std::vector<int> i0(static_cast<size_t>(w)), i1(static_cast<size_t>(w));
-  std::vector<quint32> wx(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) {
-    const Tap t = tapFor(outOrigin.x() + x, 0, factor, lw);
-    i0[size_t(x)] = t.i0;
-    i1[size_t(x)] = t.i1;
-    wx[size_t(x)] = quint32(std::lround(std::clamp(t.w, 0.0f, 1.0f) * 256));
-  }
-  // Each reduced row is interpolated across once and reused by the factor device rows near it.
-  std::vector<quint32> upper(static_cast<size_t>(w)), lower(static_cast<size_t>(w));
-  int upperRow = -1, lowerRow = -1;
-  auto across = [&](int j, std::vector<quint32>& into) {
-    const quint32* r = reinterpret_cast<const quint32*>(low.constScanLine(j));
-    for (int x = 0; x < w; ++x) {
-      const quint32 a = wx[size_t(x)];
-      into[size_t(x)] = mix256(r[i0[size_t(x)]], 256 - a, r[i1[size_t(x)]], a);
-    }
-  };
-  for (int y = 0; y < out.height(); ++y) {
-    const Tap t = tapFor(outOrigin.y() + y, 0, factor, lh);
-    const quint32 wy = quint32(std::lround(std::clamp(t.w, 0.0f, 1.0f) * 256));
-    if (t.i0 != upperRow) {
-      if (t.i0 == lowerRow) {
-        std::swap(upper, lower);
-        std::swap(upperRow, lowerRow);
-      } else {
-        across(t.i0, upper);
-        upperRow = t.i0;
-      }
-    }
-    if (t.i1 != lowerRow) {
-      across(t.i1, lower);
-      lowerRow = t.i1;
-    }
-    quint32* dst = reinterpret_cast<quint32*>(out.scanLine(y));
-    int x = 0;
-#ifdef __SSE2__
-    // Four pixels at a time in 16-bit lanes: (u × (256 − w) + l × w) / 256 never exceeds 16 bits.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wl = _mm_set1_epi16(short(wy)), wu = _mm_set1_epi16(short(256 - wy));
-    for (; x + 4 <= w; x += 4) {
-      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&upper[size_t(x)]));
-      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&lower[size_t(x)]));
-      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(u, zero), wu),
-                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), wl)), 8);
-      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(u, zero), wu),
-                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), wl)), 8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; x < w; ++x) dst[x] = mix256(upper[size_t(x)], 256 - wy, lower[size_t(x)], wy);
-  }
+  const UpscaleAcross across(low, factor, outOrigin.x(), outOrigin.x() + w);
+  for (int y = 0; y < out.height(); ++y)
+    across.row(outOrigin.y() + y, outOrigin.x(), outOrigin.x() + w, reinterpret_cast<quint32*>(out.scanLine(y)));
 }
 
 QRect paintedDeviceRect(const QPainter& painter) {

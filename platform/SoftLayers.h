@@ -103,6 +103,33 @@ void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
 // pixels repeat.
 void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigin);
 
+// The same scale-up in two passes, for painting only the parts of each row that show: every
+// reduced row interpolated across device columns [x0, x1) once, then any device row blended from
+// the two it lies between. Prepared once, it serves many frames and bands (const, so bands may
+// read it in parallel).
+class UpscaleAcross {
+ public:
+  UpscaleAcross() = default;
+  UpscaleAcross(const QImage& low, int factor, int x0, int x1, int threads = 1);
+  // Writes device pixels [from, to) of device row y (cut to the prepared columns) to out, whose
+  // first element is device column from.
+  void row(int y, int from, int to, quint32* out) const;
+  [[nodiscard]] bool isNull() const { return rows_.isNull(); }
+
+ private:
+  QImage rows_;  // one interpolated row per reduced row
+  int x0_ = 0;
+  int factor_ = 1;
+};
+
+// The scale-up's kernels. The vector forms must give exactly the scalar forms' bytes.
+// One reduced row across: out[x] = low[i0[x]] and low[i1[x]] mixed, w[x] out of 256 towards the second.
+void upscaleAcrossRow(const quint32* low, const int* i0, const int* i1, const quint32* w, int count, quint32* out);
+void upscaleAcrossRowScalar(const quint32* low, const int* i0, const int* i1, const quint32* w, int count, quint32* out);
+// Two interpolated rows mixed, wy out of 256 towards lower.
+void upscaleBlendRows(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out);
+void upscaleBlendRowsScalar(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out);
+
 // Rows [top, top + rows) whose pixels [x0, x1) all lie well inside a convex polygon (a pixel and a
 // half in from its outline), in bands of a few rows over rect: what an opaque shape painted later
 // covers anyway, or what a faster loop may paint instead of the painter.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/AreaScale.h"
@@ -50,30 +51,51 @@ constexpr int bandRows = 96;
 // ---------------------------------------------------------------------------------------------
 // Cached layers
 
-struct CanvasRenderCache::Backdrop {
-  QSize pixels;
+// One look of the backdrop. Everything here is at reduced resolution: each band scales up only
+// the pixels that show, so a change of preset costs a reduced repaint, and a return to a recent
+// preset costs nothing.
+struct BackdropLayer {
+  QSizeF size;
   double scale = 0;
   CanvasBackground background;
   bool blooms = false;
-  QImage backdrop;  // full resolution
-  QImage frosted;   // full resolution
+  QImage low;         // background and blooms
+  QImage frostedLow;  // the plate's material
+  // Both interpolated across the canvas's device columns once: a frame only blends rows.
+  std::shared_ptr<const UpscaleAcross> backdrop, frosted;
+
+  bool matches(QSizeF s, double sc, const CaptureSettings& settings) const {
+    return size == s && scale == sc && background == settings.background && blooms == settings.glassHighlight;
+  }
+};
+
+struct CanvasRenderCache::Backdrops {
+  static constexpr size_t capacity = 8;  // every preset, with a bloom switch or a resize to spare
+  std::vector<BackdropLayer> layers;     // most recently used first
+};
+
+struct CanvasRenderCache::Frames {
+  std::array<QImage, 2> buffers;  // one can be on screen while the other is painted
 };
 
 struct CanvasRenderCache::Screenshot {
   qint64 sourceKey = 0;
   QImage source;               // premultiplied copy of the screenshot
+  bool opaque = false;         // every pixel of source has full alpha
   std::vector<QImage> halves;  // successive halvings, for large downscales
   std::vector<QImage> padded;  // the source ([0]) and its halvings, with a border of repeated pixels
 };
 
-CanvasRenderCache::CanvasRenderCache() : backdrop_(new Backdrop), screenshot_(new Screenshot) {}
+CanvasRenderCache::CanvasRenderCache() : backdrops_(new Backdrops), screenshot_(new Screenshot), frames_(new Frames) {}
 CanvasRenderCache::~CanvasRenderCache() {
-  delete backdrop_;
+  delete backdrops_;
   delete screenshot_;
+  delete frames_;
 }
 void CanvasRenderCache::clear() {
-  *backdrop_ = Backdrop{};
+  *backdrops_ = Backdrops{};
   *screenshot_ = Screenshot{};
+  *frames_ = Frames{};
 }
 
 namespace {
@@ -81,6 +103,18 @@ namespace {
 QImage premultiplied(const QImage& image) {
   if (image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32) return image;
   return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+bool isOpaque(const QImage& image) {
+  if (image.format() == QImage::Format_RGB32) return true;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) return false;
+  for (int y = 0; y < image.height(); ++y) {
+    const quint32* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+    quint32 all = 0xff000000u;
+    for (int x = 0; x < image.width(); ++x) all &= row[x];
+    if (all < 0xff000000u) return false;
+  }
+  return true;
 }
 
 // Border of repeated pixels around the drawn screenshot level, so that the filter's taps behind
@@ -101,6 +135,7 @@ QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Sc
     c = CanvasRenderCache::Screenshot{};
     c.sourceKey = image.cacheKey();
     c.source = premultiplied(image);
+    c.opaque = cache && isOpaque(c.source);  // the export does not pay for the scan
   }
   const QImage* level = &c.source;
   size_t depth = 0;
@@ -167,10 +202,10 @@ struct Frame {
   const CaptureSettings* settings = nullptr;
   QTransform tilt;      // logical, about the card centre
   QTransform toDevice;  // logical to canvas device pixels, without the tilt
-  QImage backdropFull, backdropLow;
-  QImage frostedFull, frostedLow;
+  // Scale-ups of the reduced backdrop and of the plate's material (opaque, as the backdrop is).
+  std::shared_ptr<const UpscaleAcross> backdrop, frosted;
   SoftShape shadow;
-  QPolygonF shadowCovered;  // canvas device pixels the opaque plate paints over anyway (convex)
+  QPolygonF plateConvex;  // the plate in canvas device pixels (convex): it hides the backdrop and shadow
   QPainterPath plate;   // logical, untilted
   QPainterPath plateDevice;
   QRect plateDeviceBounds;
@@ -180,6 +215,7 @@ struct Frame {
   // Turned frames that follow a slider sample the level bilinearly: the box costs five times as
   // much per pixel, and within 2× of its size the bilinear filter still sees every level pixel.
   bool screenshotBilinear = false;
+  bool screenshotOpaque = false;  // it hides whatever lies under its clip's interior
   QPainterPath screenshotClip;
   QPolygonF screenshotDevice;  // the clip in canvas device pixels (convex)
   QRect screenshotDeviceBounds;  // canvas device pixels the clip can touch
@@ -187,28 +223,45 @@ struct Frame {
   QPainterPath outsideCanvas;  // logical
 };
 
-void fillBackdrops(Frame& f, CanvasRenderCache::Backdrop* cache) {
+BackdropLayer makeBackdropLayer(const Frame& f, QSizeF size, int threads) {
   const CaptureSettings& s = *f.settings;
+  BackdropLayer layer{size, f.scale, s.background, s.glassHighlight, reducedBackdrop(f.pixels, f.scale, f.layout, s), {}, {}, {}};
+  layer.frostedLow = frostedMaterial(layer.low, f.scale);
+  const int w = f.pixels.width();
+  layer.backdrop = std::make_shared<const UpscaleAcross>(layer.low, backdropReduction, 0, w, threads);
+  layer.frosted = std::make_shared<const UpscaleAcross>(layer.frostedLow, backdropReduction, 0, w, threads);
+  return layer;
+}
+
+void fillBackdrops(Frame& f, QSizeF size, int threads, CanvasRenderCache::Backdrops* cache) {
+  const CaptureSettings& s = *f.settings;
+  BackdropLayer fresh;
+  const BackdropLayer* layer = &fresh;
   if (cache) {
-    CanvasRenderCache::Backdrop& b = *cache;
-    if (b.backdrop.isNull() || b.pixels != f.pixels || b.scale != f.scale || !(b.background == s.background) ||
-        b.blooms != s.glassHighlight) {
-      b.pixels = f.pixels;
-      b.scale = f.scale;
-      b.background = s.background;
-      b.blooms = s.glassHighlight;
-      const QImage low = reducedBackdrop(f.pixels, f.scale, f.layout, s);
-      b.backdrop = QImage(f.pixels, QImage::Format_ARGB32_Premultiplied);
-      upscaleBilinear(low, backdropReduction, b.backdrop, QPoint(0, 0));
-      b.frosted = QImage(f.pixels, QImage::Format_ARGB32_Premultiplied);
-      upscaleBilinear(frostedMaterial(low, f.scale), backdropReduction, b.frosted, QPoint(0, 0));
+    auto& layers = cache->layers;
+    auto found = std::find_if(layers.begin(), layers.end(), [&](const BackdropLayer& l) { return l.matches(size, f.scale, s); });
+    if (found == layers.end()) {
+      if (layers.size() >= CanvasRenderCache::Backdrops::capacity) layers.pop_back();
+      layers.insert(layers.begin(), makeBackdropLayer(f, size, threads));
+    } else if (found != layers.begin()) {
+      std::rotate(layers.begin(), found, found + 1);
     }
-    f.backdropFull = b.backdrop;
-    f.frostedFull = b.frosted;
-    return;
+    // Only the layer in use keeps its wide rows; the others keep their reduced images.
+    for (size_t i = 1; i < layers.size(); ++i) {
+      layers[i].backdrop.reset();
+      layers[i].frosted.reset();
+    }
+    BackdropLayer& front = layers.front();
+    if (!front.backdrop) {
+      front.backdrop = std::make_shared<const UpscaleAcross>(front.low, backdropReduction, 0, f.pixels.width(), threads);
+      front.frosted = std::make_shared<const UpscaleAcross>(front.frostedLow, backdropReduction, 0, f.pixels.width(), threads);
+    }
+    layer = &front;
+  } else {
+    fresh = makeBackdropLayer(f, size, threads);
   }
-  f.backdropLow = reducedBackdrop(f.pixels, f.scale, f.layout, s);
-  f.frostedLow = frostedMaterial(f.backdropLow, f.scale);
+  f.backdrop = layer->backdrop;
+  f.frosted = layer->frosted;
 }
 
 Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, double scale, QSize pixels,
@@ -253,7 +306,7 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   for (SoftShape::Caster& c : group) c.shape.translate(0, shadowDrop * sigma);
   f.shadow = SoftShape::make(group, f.tilt * f.toDevice, sigma, canvasPixels);
   // The plate is convex and opaque, so the shadow beneath its inside need not be drawn.
-  if (!f.plateDevice.isEmpty()) f.shadowCovered = f.plateDevice.toFillPolygon();
+  if (!f.plateDevice.isEmpty()) f.plateConvex = f.plateDevice.toFillPolygon();
 
   f.screenshot = screenshotLevel(image, L.screenshot.size() * scale, shotCache);
   if (!f.screenshot.isNull()) {
@@ -264,6 +317,7 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
     f.screenshotUpright = !f.screenshotToDevice.isRotating();
     f.screenshotBilinear = shotCache != nullptr && !f.screenshotUpright;
   }
+  f.screenshotOpaque = f.screenshot.format() == QImage::Format_RGB32 || (shotCache && shotCache->opaque);
   f.screenshotClip = continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius));
   if (!f.screenshotClip.isEmpty()) f.screenshotDevice = (f.tilt * f.toDevice).map(f.screenshotClip).toFillPolygon();
   if (!f.screenshot.isNull())
@@ -325,6 +379,22 @@ QPainterPath ownCopy(const QPainterPath& path) {
   return copy;
 }
 
+// The interior span of bands at device row y, or an empty one; k walks the bands downwards.
+std::pair<int, int> spanAt(const std::vector<InteriorBand>& bands, size_t& k, int y) {
+  while (k < bands.size() && bands[k].top + bands[k].rows <= y) ++k;
+  if (k < bands.size() && bands[k].top <= y) return {bands[k].x0, bands[k].x1};
+  return {0, 0};
+}
+
+// A band's rows of the material around the plate's interior, where the painter blends the
+// plate's antialiased rim. Kept per thread: the persistent workers reuse theirs frame after frame.
+QImage& rimScratch(QSize size) {
+  thread_local QImage scratch;
+  if (scratch.width() < size.width() || scratch.height() < size.height())
+    scratch = QImage(size.expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
+  return scratch;
+}
+
 // Paints device rows [y0, y1) of out: the whole scene, clipped by the band's own bounds.
 void paintBand(const Frame& f, QImage& out, int y0, int y1) {
   const int w = out.width();
@@ -332,12 +402,28 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
               QImage::Format_ARGB32_Premultiplied);
   band.setDevicePixelRatio(f.scale);
   const ScreenshotCanvasLayout& L = f.layout;
+  const QRect rows(0, y0, w, y1 - y0);
+  auto rowOf = [&](int y) { return reinterpret_cast<quint32*>(band.scanLine(y - y0)); };
 
-  if (!f.backdropFull.isNull()) {
-    for (int y = y0; y < y1; ++y)
-      std::memcpy(band.scanLine(y - y0), f.backdropFull.constScanLine(y), size_t(w) * 4);
-  } else {
-    upscaleBilinear(f.backdropLow, backdropReduction, band, QPoint(0, y0));
+  // What the opaque plate and screenshot hide is never painted: no backdrop inside the plate's
+  // interior, no material inside the screenshot's.
+  const auto plateInner = interiorBands(rows, f.plateConvex);
+  const auto shotInner = f.screenshotOpaque && !f.screenshot.isNull() && !L.screenshot.isEmpty()
+                             ? interiorBands(rows, f.screenshotDevice)
+                             : std::vector<InteriorBand>{};
+  {
+    const UpscaleAcross& backdrop = *f.backdrop;
+    size_t k = 0;
+    for (int y = y0; y < y1; ++y) {
+      const auto [p0, p1] = spanAt(plateInner, k, y);
+      quint32* row = rowOf(y);
+      if (p1 > p0) {
+        backdrop.row(y, 0, p0, row);
+        backdrop.row(y, p1, w, row + p1);
+      } else {
+        backdrop.row(y, 0, w, row);
+      }
+    }
   }
 
   QPainter p(&band);
@@ -348,24 +434,43 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
   const QTransform deviceWorld = QTransform::fromScale(1 / f.scale, 1 / f.scale);  // logical = device pixels
 
   p.setWorldTransform(f.tilt * bandShift);
-  f.shadow.draw(p, Color::black().withOpacity(shadowOpacity).toQColor(), f.shadowCovered.translated(0, -y0));
+  f.shadow.draw(p, Color::black().withOpacity(shadowOpacity).toQColor(), f.plateConvex.translated(0, -y0));
 
-  // The plate shows the material in canvas space: what lies behind it does not turn with it.
-  const QRect plateRows = f.plateDeviceBounds & QRect(0, y0, w, y1 - y0);
+  // The plate shows the material in canvas space: what lies behind it does not turn with it. Its
+  // interior is written straight into the band; only the rim goes through the painter, from a
+  // scratch copy that holds just the rim's pixels.
+  const QRect plateRows = f.plateDeviceBounds & rows;
   if (!plateRows.isEmpty()) {
-    QImage material;
-    QPoint origin;
-    if (!f.frostedFull.isNull()) {
-      material = f.frostedFull;
-    } else {
-      material = QImage(plateRows.size(), QImage::Format_ARGB32_Premultiplied);
-      upscaleBilinear(f.frostedLow, backdropReduction, material, plateRows.topLeft());
-      origin = plateRows.topLeft();
+    const int left = plateRows.left(), right = plateRows.right() + 1;
+    QImage& scratch = rimScratch(plateRows.size());
+    const UpscaleAcross& material = *f.frosted;
+    size_t kp = 0, ks = 0;
+    for (int y = plateRows.top(); y <= plateRows.bottom(); ++y) {
+      auto [p0, p1] = spanAt(plateInner, kp, y);
+      const auto [s0, s1] = spanAt(shotInner, ks, y);
+      p0 = std::max(p0, left);
+      p1 = std::min(p1, right);
+      quint32* rim = reinterpret_cast<quint32*>(scratch.scanLine(y - plateRows.top())) - left;
+      if (p1 <= p0) {
+        material.row(y, left, right, rim + left);
+        continue;
+      }
+      material.row(y, left, p0, rim + left);
+      material.row(y, p1, right, rim + p1);
+      quint32* row = rowOf(y);
+      if (s1 > s0) {
+        material.row(y, p0, std::max(p0, s0), row + p0);
+        material.row(y, std::min(p1, s1), p1, row + std::min(p1, s1));
+      } else {
+        material.row(y, p0, p1, row + p0);
+      }
     }
-    QBrush brush(material);
-    brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y() - y0));
+    QBrush brush(scratch);
+    brush.setTransform(QTransform::fromTranslate(left, plateRows.top() - y0));
     p.setWorldTransform(deviceWorld);
+    if (!plateInner.empty()) p.setClipRegion(outsideBands(rows, plateInner).translated(0, -y0));
     p.fillPath(ownCopy(deviceShift.map(f.plateDevice)), brush);
+    p.setClipping(false);
   }
 
   p.setWorldTransform(f.tilt * bandShift);
@@ -459,11 +564,29 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   if (!(scale > 0) || !std::isfinite(scale) || !(size.width() > 0) || !(size.height() > 0)) return {};
   const QSize pixels(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale)));
   if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > maxCanvasPixels) return {};
-  QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
-  if (out.isNull()) return {};
+  // Every pixel of a frame is painted afresh, so a buffer the caller no longer holds is painted
+  // again as it is: no new canvas-sized allocation whose first touch faults in every page.
+  QImage fresh;
+  QImage* target = &fresh;
+  if (cache) {
+    auto& buffers = cache->frames_->buffers;
+    target = nullptr;
+    for (QImage& buffer : buffers)
+      if (buffer.size() == pixels && buffer.isDetached()) target = &buffer;
+    if (!target) {
+      // A buffer still on screen is replaced last: its holder keeps its own copy meanwhile.
+      target = buffers[0].isNull() || buffers[0].isDetached() ? &buffers[0] : &buffers[1];
+      *target = QImage();
+    }
+  }
+  if (target->isNull()) {
+    *target = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (target->isNull()) return {};
+  }
+  QImage& out = *target;
 
   Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr);
-  fillBackdrops(f, cache ? cache->backdrop_ : nullptr);
+  fillBackdrops(f, size, std::clamp(threads, 1, 64), cache ? cache->backdrops_ : nullptr);
 
   // The bands are the same whatever the thread count: antialiased edges and scaled draws round a
   // little differently where a band starts, so the picture may depend on where bands lie, never
@@ -471,7 +594,7 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   out.bits();  // detach once, before the bands share the buffer
   forEachBand(pixels.height(), bandRows, std::clamp(threads, 1, 64), [&](int y0, int y1) { paintBand(f, out, y0, y1); });
   out.setDevicePixelRatio(scale);
-  return out;
+  return out;  // shares the buffer; the cache paints it again only once the caller drops it
 }
 
 }  // namespace vantorel

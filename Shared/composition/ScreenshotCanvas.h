@@ -29,13 +29,15 @@ class CanvasRenderCache {
 
   void clear();
 
-  struct Backdrop;    // background, blooms and material at one size and scale
+  struct Backdrops;   // background, blooms and material at reduced resolution, per size, scale and look
   struct Screenshot;  // reduced copies of one source image
+  struct Frames;      // buffers of the last frames, painted again once their holders let go
 
  private:
   friend class ScreenshotCanvas;
-  Backdrop* backdrop_;
+  Backdrops* backdrops_;
   Screenshot* screenshot_;
+  Frames* frames_;
 };
 
 class ScreenshotCanvas {

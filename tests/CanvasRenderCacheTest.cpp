@@ -1,6 +1,8 @@
 // The renderer's cache is keyed by exactly what each layer depends on: after any one change, and
-// after changing back, a frame from a warm cache is byte for byte the frame an uncached render
-// gives. A field left out of a key (or a stale frame buffer) leaves an old layer in the picture.
+// after changing back, a frame from a warm cache is byte for byte the frame a cold cache gives.
+// A field left out of a key (or a stale frame buffer) leaves an old layer in the picture. (The
+// reference is a cold cache rather than none: turned preview frames sample the screenshot with
+// a cheaper filter than the export by design.)
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -37,6 +39,11 @@ struct Scene {
 
 QImage render(const Scene& s, CanvasRenderCache* cache) {
   return ScreenshotCanvas(s.image, s.settings).render(s.size, s.ratio, 2, cache);
+}
+
+QImage cold(const Scene& s) {
+  CanvasRenderCache fresh;
+  return render(s, &fresh);
 }
 
 int differingRows(const QImage& a, const QImage& b) {
@@ -76,9 +83,9 @@ TEST(CanvasRenderCache, EveryFieldOfEveryLayerKeyMatters) {
     Scene changed = base;
     row.change(changed);
     shown = render(changed, &cache);
-    EXPECT_EQ(differingRows(shown, render(changed, nullptr)), 0) << "after the change";
+    EXPECT_EQ(differingRows(shown, cold(changed)), 0) << "after the change";
     shown = render(base, &cache);
-    EXPECT_EQ(differingRows(shown, render(base, nullptr)), 0) << "after changing back";
+    EXPECT_EQ(differingRows(shown, cold(base)), 0) << "after changing back";
   }
 }
 

@@ -1,6 +1,8 @@
 #include "Shared/ContentView.h"
 
 #include <QAction>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QFileInfo>
 #include <QApplication>
@@ -98,6 +100,7 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   previewArea_->setFocusPolicy(Qt::NoFocus);
   previewArea_->setAccessibleName(tr("Preview"));
   detailLayout->addWidget(previewArea_);
+  connect(previewArea_, &PreviewArea::dragOutRequested, this, &ContentView::startDragOut);
   connect(previewArea_, &PreviewArea::importRequested, this,
           [this] { update([](State& s) { s.showingImporter = true; }); });
 
@@ -119,7 +122,7 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   apply();
 }
 
-ContentView::~ContentView() = default;
+ContentView::~ContentView() = default;  // the drag folder goes with the window
 
 namespace {
 // The frame a window manager put around the last window shown; a guess before any was. Most
@@ -221,7 +224,7 @@ void ContentView::apply() {
     control->setChecked(binding.get());
   }
 
-  previewArea_->show(state_.sourceImage, state_.settings);
+  previewArea_->show(state_.sourceImage, state_.settings, state_.previewAsExported);
   applyToActions();
   applyToScreenshotCommand();
 }

@@ -21,6 +21,8 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
+class QTemporaryDir;
 class QScreen;
 
 namespace vantorel {
@@ -78,6 +80,10 @@ class ContentView : public QMainWindow {
   void pasteImage();
   // Puts the exact export picture (the bytes Export would save) on the clipboard while Loaded.
   void copyExportPicture();
+  // What a drag out of the preview carries while Loaded: the export PNG as image/png and as a
+  // file vantorel-export.png in a folder of this window's, removed when the window closes.
+  // Nothing while Empty or when rendering or writing fails.
+  [[nodiscard]] std::unique_ptr<QMimeData> exportDragData();
   // Asks the desktop portal for an interactive screenshot; the file it answers with is imported
   // as the open dialog's would be. Does nothing while no portal is there.
   void takeScreenshot();
@@ -130,6 +136,7 @@ class ContentView : public QMainWindow {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -155,6 +162,7 @@ class ContentView : public QMainWindow {
   QMenu* helpMenu();
   QAction* command(QMenu* menu, const QString& text, const QList<QKeySequence>& shortcuts, std::function<void()> run);
   void removeScreenshot();
+  void startDragOut();
   void resetToDefaults();
   void showAbout();
 
@@ -180,7 +188,8 @@ class ContentView : public QMainWindow {
   const void* editSource_ = nullptr;  // the control whose change update() is applying, if any
   bool restoring_ = false;
   QScreen* placedOn_ = nullptr;
-  QString lastExportFolder_;  // where this window last saved, for the next save dialog  // until the window manager's real frame is known
+  QString lastExportFolder_;
+  std::unique_ptr<QTemporaryDir> dragFolder_;  // holds the dragged-out file while the window lives  // where this window last saved, for the next save dialog  // until the window manager's real frame is known
 
   Panel panel_;
   Actions actions_;

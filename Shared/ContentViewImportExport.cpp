@@ -2,7 +2,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDrag>
 #include <QDragEnterEvent>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QMimeData>
 
 #include "Shared/ContentView.h"
@@ -49,8 +55,59 @@ void ContentView::copyExportPicture() {
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
+namespace {
+// Marks the data of a drag that started in a window, so the window does not take back its own picture.
+constexpr auto ownDragFormat = "application/x-vantorel-drag-source";
+QByteArray dragSourceId(const QWidget* window) { return QByteArray::number(quintptr(window), 16); }
+}  // namespace
+
+std::unique_ptr<QMimeData> ContentView::exportDragData() {
+  if (!state_.sourceImage) return nullptr;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto bytes = renderExportPng(*state_.sourceImage, state_.settings);
+  QApplication::restoreOverrideCursor();
+  if (!bytes) return nullptr;
+  if (!dragFolder_) {
+    dragFolder_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vantorel-XXXXXX")));
+    if (!dragFolder_->isValid()) {
+      dragFolder_.reset();
+      return nullptr;
+    }
+  }
+  const QString path = dragFolder_->filePath(QStringLiteral("vantorel-export.png"));
+  auto data = std::make_unique<QMimeData>();
+  // A drop target may still be reading the previous drag's file; each drag writes it afresh
+  // and atomically, so a reader sees either picture whole.
+  if (!PNGDocument{*bytes}.write(path)) return nullptr;
+  data->setData(QStringLiteral("image/png"), *bytes);
+  data->setUrls({QUrl::fromLocalFile(path)});
+  data->setData(QString::fromLatin1(ownDragFormat), dragSourceId(this));
+  return data;
+}
+
+void ContentView::startDragOut() {
+  std::unique_ptr<QMimeData> data = exportDragData();
+  if (!data) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data.release());
+  // The preview's own canvas, small, under the pointer.
+  const QPixmap canvas = previewArea_->widget()->grab(previewArea_->canvasRect().toAlignedRect());
+  const qreal ratio = canvas.devicePixelRatio();
+  QPixmap thumbnail = canvas.scaledToWidth(int(200 * ratio), Qt::SmoothTransformation);
+  thumbnail.setDevicePixelRatio(ratio);
+  drag->setPixmap(thumbnail);
+  drag->setHotSpot(QPoint(100, int(thumbnail.height() / ratio / 2)));
+  drag->exec(Qt::CopyAction);
+}
+
+void ContentView::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  if (event->isAccepted()) dragFolder_.reset();
+}
+
 void ContentView::dragEnterEvent(QDragEnterEvent* event) {
   if (!event->mimeData() || !mayCarryImage(*event->mimeData())) return;
+  if (event->mimeData()->data(QString::fromLatin1(ownDragFormat)) == dragSourceId(this)) return;
   event->acceptProposedAction();
   previewArea_->setDropHighlight(true);
 }
@@ -64,6 +121,7 @@ void ContentView::dragLeaveEvent(QDragLeaveEvent*) { previewArea_->setDropHighli
 void ContentView::dropEvent(QDropEvent* event) {
   previewArea_->setDropHighlight(false);
   if (!event->mimeData()) return;
+  if (event->mimeData()->data(QString::fromLatin1(ownDragFormat)) == dragSourceId(this)) return;
   event->acceptProposedAction();
   adopt(imageFromMimeData(*event->mimeData()));
 }

@@ -1,6 +1,9 @@
 #include "Shared/PreviewArea.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QTransform>
+#include <functional>
 #include <QPainter>
 #include <QScrollBar>
 #include <QThread>
@@ -8,8 +11,10 @@
 #include <cmath>
 
 #include "Shared/PreviewGeometry.h"
+#include "Shared/composition/ExportRendering.h"
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/WelcomeCanvas.h"
+#include "platform/AreaScale.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/Palette.h"
@@ -25,10 +30,26 @@ class PreviewCanvasView : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
   }
 
-  void setContent(const std::optional<QImage>& image, const CaptureSettings& settings) {
+  void setContent(const std::optional<QImage>& image, const CaptureSettings& settings, bool asExported) {
     image_ = image;
     settings_ = settings;
+    asExported_ = asExported;
     update();
+  }
+  void setDragOutHandler(std::function<void()> handler) { dragOut_ = std::move(handler); }
+
+  // Whether p (in this widget's points) lies on the tilted card, where a drag takes the picture out.
+  bool cardContains(QPointF p) const {
+    if (!image_) return false;
+    const QSizeF layoutSize = asExported_ ? exportCanvasSize : canvas_;
+    const ScreenshotCanvasLayout layout = layoutScreenshotCanvas(layoutSize, image_->size(), settings_);
+    QTransform toView;
+    toView.translate(margin_, margin_);
+    toView.scale(canvas_.width() / layoutSize.width(), canvas_.height() / layoutSize.height());
+    toView.translate(layout.cardCentre.x(), layout.cardCentre.y());
+    toView.rotate(settings_.rotation);
+    toView.translate(-layout.cardCentre.x(), -layout.cardCentre.y());
+    return layout.card.contains(toView.inverted().map(p));
   }
   void setGeometryFor(QSizeF canvas, double margin, QSizeF buttonSize) {
     canvas_ = canvas;
@@ -78,25 +99,52 @@ class PreviewCanvasView : public QWidget {
     painter.drawPath(outline);
   }
 
+  // A press on the card that moves past the drag distance takes the picture out; anywhere else a
+  // drag scrolls, since no scroll bar is ever shown.
   void mousePressEvent(QMouseEvent* event) override {
     dragOrigin_ = event->globalPosition();
     scrollOrigin_ = {area_->horizontalScrollBar()->value(), area_->verticalScrollBar()->value()};
+    pressedOnCard_ = event->button() == Qt::LeftButton && dragOut_ && cardContains(event->position());
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     if (!(event->buttons() & Qt::LeftButton)) return;
     const QPointF delta = event->globalPosition() - dragOrigin_;
+    if (pressedOnCard_) {
+      if (delta.manhattanLength() < QApplication::startDragDistance()) return;
+      pressedOnCard_ = false;
+      dragOut_();
+      return;
+    }
     area_->horizontalScrollBar()->setValue(scrollOrigin_.x() - int(delta.x()));
     area_->verticalScrollBar()->setValue(scrollOrigin_.y() - int(delta.y()));
   }
+  void mouseReleaseEvent(QMouseEvent*) override { pressedOnCard_ = false; }
 
  private:
   // Scrolling repaints without any change of state; only a change re-renders.
   const QImage& renderedCanvas(double ratio) {
     const bool stale = rendered_.isNull() || renderedRatio_ != ratio || renderedSize_ != canvas_ ||
-                       renderedSettings_ != settings_ || renderedKey_ != image_->cacheKey();
+                       renderedSettings_ != settings_ || renderedKey_ != image_->cacheKey() ||
+                       renderedAsExported_ != asExported_;
     if (stale) {
       const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
-      rendered_ = ScreenshotCanvas(*image_, settings_).render(canvas_, ratio, threads, &cache_);
+      if (asExported_) {
+        // The export's own layout, its lengths relative to 2400 points. The export's pixels,
+        // area-averaged down to what the canvas covers on screen, are what the export looks
+        // like at this size; its own layers stay cached while a slider moves.
+        const double scale = ratio * canvas_.width() / exportCanvasSize.width();
+        const ScreenshotCanvas composition(*image_, settings_);
+        if (scale >= 1) {
+          rendered_ = composition.render(exportCanvasSize, scale, threads, &exportCache_);
+        } else {
+          const QSize pixels(int(std::lround(canvas_.width() * ratio)), int(std::lround(canvas_.height() * ratio)));
+          rendered_ = areaScaled(composition.render(exportCanvasSize, 1, threads, &exportCache_), pixels, 0, threads);
+        }
+        rendered_.setDevicePixelRatio(ratio);
+      } else {
+        rendered_ = ScreenshotCanvas(*image_, settings_).render(canvas_, ratio, threads, &cache_);
+      }
+      renderedAsExported_ = asExported_;
       renderedRatio_ = ratio;
       renderedSize_ = canvas_;
       renderedSettings_ = settings_;
@@ -112,16 +160,21 @@ class PreviewCanvasView : public QWidget {
   double margin_ = 0;
   bool dropHighlight_ = false;
   QSizeF buttonSize_;
+  bool asExported_ = false;
   QPointF dragOrigin_;
   QPoint scrollOrigin_;
+  bool pressedOnCard_ = false;
+  std::function<void()> dragOut_;
 
   // Layers that outlive a frame while the user drags a slider: each is keyed by what it depends on.
   CanvasRenderCache cache_;
+  CanvasRenderCache exportCache_;  // the export-sized layers of Preview as Exported
   QImage rendered_;
   double renderedRatio_ = 0;
   QSizeF renderedSize_;
   CaptureSettings renderedSettings_;
   qint64 renderedKey_ = 0;
+  bool renderedAsExported_ = false;
 };
 
 PreviewArea::PreviewArea(QWidget* parent) : QScrollArea(parent), view_(new PreviewCanvasView(this)) {
@@ -140,15 +193,18 @@ PreviewArea::PreviewArea(QWidget* parent) : QScrollArea(parent), view_(new Previ
                                    StyledButton::Size::large, view_);
   importButton_->setFont(fonts::headline());
   connect(importButton_, &QPushButton::clicked, this, &PreviewArea::importRequested);
+  view_->setDragOutHandler([this] { emit dragOutRequested(); });
   relayout();
 }
 
-void PreviewArea::show(const std::optional<QImage>& image, const CaptureSettings& settings) {
-  view_->setContent(image, settings);
+void PreviewArea::show(const std::optional<QImage>& image, const CaptureSettings& settings, bool asExported) {
+  view_->setContent(image, settings, asExported);
   importButton_->setVisible(!image.has_value());
 }
 
 QRectF PreviewArea::canvasRect() const { return view_->canvasRect(); }
+
+bool PreviewArea::cardContains(QPointF p) const { return view_->cardContains(p); }
 
 void PreviewArea::setDropHighlight(bool on) { view_->setDropHighlight(on); }
 

@@ -18,8 +18,12 @@ class PreviewArea : public QScrollArea {
  public:
   explicit PreviewArea(QWidget* parent = nullptr);
 
-  // Pushed by the window's single apply step on every change of state.
-  void show(const std::optional<QImage>& image, const CaptureSettings& settings);
+  // Pushed by the window's single apply step on every change of state. asExported: the
+  // composition laid out at the export's size and scaled down to the canvas, exactly the export.
+  void show(const std::optional<QImage>& image, const CaptureSettings& settings, bool asExported = false);
+  // Whether a press at p (in the scrolled content's points) is on the card, where a drag takes
+  // the picture out of the window.
+  bool cardContains(QPointF p) const;
   // Shown while a drag that may carry an image is over the window.
   void setDropHighlight(bool on);
   bool dropHighlight() const;
@@ -31,6 +35,8 @@ class PreviewArea : public QScrollArea {
  signals:
   // The welcome canvas's own import button was clicked.
   void importRequested();
+  // A press on the card moved past the drag distance: the window starts a drag of the export.
+  void dragOutRequested();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

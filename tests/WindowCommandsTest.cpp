@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QPointer>
+#include <cstdlib>
+#include <QUrl>
 #include <QSlider>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,6 +18,9 @@
 #include <QToolBar>
 
 #include "Shared/ContentView.h"
+#include "Shared/PreviewArea.h"
+#include "Shared/composition/ExportRendering.h"
+#include "Shared/composition/ScreenshotCanvas.h"
 #include "platform/widgets/MenuPicker.h"
 #include "platform/widgets/StepSlider.h"
 #include "platform/widgets/StyledButton.h"
@@ -310,6 +317,126 @@ TEST_F(WindowCommandsTest, SaveDialogProposesThisWindowsLastFolderElsePictures) 
   window2.actions().import->trigger();
   window2.actions().exportPng->trigger();
   EXPECT_EQ(second->proposedPath, home.path("vantorel-export.png"));
+}
+
+TEST_F(WindowCommandsTest, ADragOutCarriesTheExportAsDataAndAsAFileThatGoesWithTheWindow) {
+  EXPECT_EQ(window->exportDragData(), nullptr);
+  load();
+  window->panel().border->click();
+  const auto expected = renderExportPng(*window->state().sourceImage, window->state().settings);
+  ASSERT_TRUE(expected);
+
+  std::unique_ptr<QMimeData> data = window->exportDragData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->data("image/png"), *expected);
+  ASSERT_EQ(data->urls().size(), 1);
+  const QString file = data->urls().first().toLocalFile();
+  EXPECT_EQ(QFileInfo(file).fileName(), "vantorel-export.png");
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), *expected);
+  written.close();
+
+  // Dropped back on its own window it is not taken in; another window takes it.
+  QDragEnterEvent enter(QPoint(400, 400), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  EXPECT_FALSE(enter.isAccepted());
+  QDropEvent drop(QPointF(400, 400), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  EXPECT_EQ(window->state().sourceImage->size(), QSize(320, 200));
+  {
+    ContentView other(std::make_unique<ScriptedDialogs>());
+    QDragEnterEvent enterOther(QPoint(400, 400), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&other, &enterOther);
+    EXPECT_TRUE(enterOther.isAccepted());
+    QDropEvent elsewhere(QPointF(400, 400), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&other, &elsewhere);
+    ASSERT_TRUE(other.state().sourceImage);
+    EXPECT_EQ(other.state().sourceImage->size(), QSize(2400, 1488));
+  }
+
+  window->close();
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath()));
+}
+
+TEST_F(WindowCommandsTest, ADragFromTheCardTakesThePictureOutAndADragElsewhereScrolls) {
+  load();
+  showActive();
+  QSlider* tilt = window->panel().sliders[3].slider->slider();
+  tilt->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tilt, Qt::Key_End);  // tilted: the card's corners move
+  ASSERT_EQ(window->state().settings.rotation, 8);
+  PreviewArea* preview = window->previewArea();
+  QWidget* canvas = preview->widget();
+  QObject::disconnect(preview, &PreviewArea::dragOutRequested, window.data(), nullptr);
+  QSignalSpy dragsOut(preview, &PreviewArea::dragOutRequested);
+
+  const QRectF rect = preview->canvasRect();
+  const QPoint onCard = rect.center().toPoint();
+  const QPoint offCard = (rect.topLeft() + QPointF(6, 6)).toPoint();
+  EXPECT_TRUE(preview->cardContains(onCard));
+  EXPECT_FALSE(preview->cardContains(offCard));
+
+  const int far = QApplication::startDragDistance() + 4;
+  QTest::mousePress(canvas, Qt::LeftButton, {}, offCard);
+  QTest::mouseMove(canvas, offCard + QPoint(far, far));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, offCard + QPoint(far, far));
+  EXPECT_EQ(dragsOut.count(), 0);
+
+  // A press on the card that barely moves is a click, not a drag.
+  QTest::mousePress(canvas, Qt::LeftButton, {}, onCard);
+  QTest::mouseMove(canvas, onCard + QPoint(1, 0));
+  EXPECT_EQ(dragsOut.count(), 0);
+  QTest::mouseMove(canvas, onCard + QPoint(far, 0));
+  QTest::mouseMove(canvas, onCard + QPoint(far * 2, 0));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, onCard + QPoint(far * 2, 0));
+  EXPECT_EQ(dragsOut.count(), 1);
+}
+
+// Mean difference per channel in 0..255 between two pictures of one size.
+double meanDifference(const QImage& a, const QImage& b) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+  double sum = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    for (int col = 0; col < x.width(); ++col) {
+      const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  }
+  return sum / (3.0 * x.width() * x.height());
+}
+
+TEST_F(WindowCommandsTest, PreviewAsExportedShowsTheExportScaledDown) {
+  dialogs->openAnswer = QStringList{writeImage("wide.png", {1600, 900})};
+  window->actions().import->trigger();
+  window->resize(1320, 860);
+  showActive();
+  PreviewArea* preview = window->previewArea();
+  const QRect canvas = preview->canvasRect().toAlignedRect();
+  const QImage exported = renderExportImage(*window->state().sourceImage, window->state().settings)
+                              .scaled(canvas.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  auto shown = [&] { return preview->widget()->grab(canvas).toImage().scaled(canvas.size()); };
+
+  const double asLaidOut = meanDifference(shown(), exported);
+  window->actions().previewAsExported->trigger();
+  EXPECT_TRUE(window->state().previewAsExported);
+  EXPECT_TRUE(window->actions().previewAsExported->isChecked());
+  const double asExported = meanDifference(shown(), exported);
+  EXPECT_LT(asExported, 2.0);
+  EXPECT_GT(asLaidOut, 4 * asExported);
+
+  // A drag starts on the card where it is shown, which is larger in the export's layout.
+  const QSizeF imageSize = window->state().sourceImage->size();
+  const double exportedLeft = layoutScreenshotCanvas(exportCanvasSize, imageSize, window->state().settings).card.left() *
+                              preview->canvasRect().width() / exportCanvasSize.width();
+  const double laidOutLeft = layoutScreenshotCanvas(preview->canvasRect().size(), imageSize, window->state().settings).card.left();
+  ASSERT_LT(exportedLeft + 4, laidOutLeft);
+  const QPointF nearEdge = preview->canvasRect().topLeft() + QPointF((exportedLeft + laidOutLeft) / 2, canvas.height() * 0.5);
+  EXPECT_TRUE(preview->cardContains(nearEdge));
+  window->actions().previewAsExported->trigger();
+  EXPECT_FALSE(preview->cardContains(nearEdge));
 }
 
 }  // namespace

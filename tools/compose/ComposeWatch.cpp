@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "Shared/watcher/ScreenshotWatcher.h"
+#include "platform/AtomicWrite.h"
 #include "platform/FilePath.h"
 #include "platform/ScreenshotFolders.h"
 #include "tools/compose/ComposeRunner.h"
@@ -65,7 +67,7 @@ void ComposeWatch::look(const std::function<bool()>& stopRequested) {
     // Built only when a file not yet known has to be told from this tool's pictures.
     std::optional<FolderNames> names;
     auto isOwnPicture = [&](const DirectoryEntry& entry) {
-      if (ownOutputs_.contains(absolute(entry.path))) return true;
+      if (isOwnWrite(entry.path)) return true;
       if (!entry.name.endsWith(QLatin1String("-vantorel.png"))) return false;
       if (!names) {
         QStringList all;
@@ -81,14 +83,13 @@ void ComposeWatch::look(const std::function<bool()>& stopRequested) {
       if (known == tracked_.end()) {
         // Our own pictures match the screenshot rule too ("Screenshot …-vantorel.png").
         const bool own = isOwnPicture(entry);
-        const Signature now = own ? Signature{} : Signature{entry.modified, QFileInfo(entry.path).size()};
+        const Signature now = own ? Signature{} : Signature{entry.modified, entry.size};
         tracked_.insert(entry.path, Tracked{own ? State::own : State::pending, now, folder, generation_});
         continue;
       }
       known->seen = generation_;
       if (known->state == State::settled || known->state == State::own) continue;
-      // Only files not yet composed pay for a size, so a look at a big folder stays one listing.
-      const Signature now{entry.modified, QFileInfo(entry.path).size()};
+      const Signature now{entry.modified, entry.size};
       if (known->signature != now) {
         *known = Tracked{State::pending, now, folder, generation_};
       } else if (known->state == State::pending) {
@@ -131,9 +132,8 @@ bool ComposeWatch::compose(const QString& input) {
   // The batch runner reads, composes and writes exactly as for named inputs, and says on
   // standard error why a file failed.
   if (runComposeJobs(options_, {job}) != 0) return false;
-  const QString output = absolute(job.output);
-  ownOutputs_.insert(output);
-  outputSource_.insert(output, absolute(input));
+  // The writer remembers the file as this process's own (isOwnWrite), so no look takes it.
+  outputSource_.insert(absolute(job.output), absolute(input));
   if (written_) written_(job.output);
   return true;
 }

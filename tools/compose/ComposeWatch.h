@@ -10,7 +10,6 @@
 #include <optional>
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 #include "platform/DirectoryListing.h"
@@ -60,7 +59,6 @@ class ComposeWatch {
   std::function<void(const QString&)> written_;
   QHash<QString, Tracked> tracked_;    // every screenshot of the last look, by path
   quint64 generation_ = 0;             // looks so far
-  QSet<QString> ownOutputs_;           // absolute paths of the pictures this watch wrote
   QHash<QString, QString> outputSource_;  // output path → the input it was written for
 };
 

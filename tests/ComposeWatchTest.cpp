@@ -108,14 +108,15 @@ TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictur
   EXPECT_EQ(QDir(desktop).entryList(QDir::Files | QDir::Hidden).size(), 8);
 }
 
-// Waits for the process to print text on the given channel; false after ten seconds.
+// Waits for the process to print text on the given channel; false after twenty seconds (a
+// sanitizer build on a busy machine is slow).
 bool waitForText(QProcess& process, QProcess::ProcessChannel channel, const QString& text, QByteArray& seen) {
   if (!process.waitForStarted(10000)) return false;
   QElapsedTimer clock;
   clock.start();
   process.setReadChannel(channel);
   while (!seen.contains(text.toLocal8Bit())) {
-    if (clock.hasExpired(10000) || process.state() != QProcess::Running) return false;
+    if (clock.hasExpired(20000) || process.state() != QProcess::Running) return false;
     process.waitForReadyRead(200);
     seen += process.readAll();
   }
@@ -139,7 +140,7 @@ TEST(ComposeWatch, TheExecutableStopsCleanlyOnSigintAndSigterm) {
 
   QProcess process;
   const KillAtExit killProcess{process};
-  process.start(composer, {"--watch", "-o", framed, "--scale", "2"});
+  process.start(composer, {"--watch", "-o", framed, "--size", "800x600", "--scale", "2"});
   QByteArray err, out;
   ASSERT_TRUE(waitForText(process, QProcess::StandardError, "watching '" + home.desktop() + "'", err))
       << err.toStdString();
@@ -161,7 +162,7 @@ TEST(ComposeWatch, TheExecutableStopsCleanlyOnSigintAndSigterm) {
   EXPECT_TRUE(left.size() == 1 || left.size() == 2) << left.join(", ").toStdString();
   for (const QString& name : left) {
     EXPECT_TRUE(name.endsWith("-vantorel.png")) << name.toStdString();
-    EXPECT_EQ(pictureSize(framed + "/" + name), QSize(4800, 2976)) << name.toStdString();
+    EXPECT_EQ(pictureSize(framed + "/" + name), QSize(1600, 1200)) << name.toStdString();
   }
 
   QProcess terminated;

@@ -237,11 +237,12 @@ QString composeHelpText() {
       "      --watch           run until interrupted, composing every new screenshot that\n"
       "                        appears in the FOLDERs into -o FOLDER (made when missing),\n"
       "                        printing the path of each picture written. Without FOLDERs:\n"
-      "                        the app's auto-import folders (the Desktop, and\n"
-      "                        Pictures/Screenshots when it exists). It takes the files\n"
-      "                        the app's auto-import takes ('screenshot' in the name),\n"
-      "                        each once it has stopped changing. SIGINT or SIGTERM ends\n"
-      "                        it after the picture in hand, with status 0.\n"
+      "                        the app's auto-import folders (the Desktop, and the\n"
+      "                        screenshot folder inside Pictures). It takes the files the\n"
+      "                        app's auto-import takes (screenshot names as the common\n"
+      "                        tools write them), each once it has stopped changing.\n"
+      "                        SIGINT or SIGTERM ends it after the picture in hand, with\n"
+      "                        status 0.\n"
       "\n"
       "Composition:\n")
       .arg(minCanvasSide)

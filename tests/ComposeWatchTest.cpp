@@ -66,6 +66,15 @@ TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictur
   watch.look();
   EXPECT_EQ(written.size(), 1) << written.join(", ").toStdString();
 
+  // Changed after it was composed (its writer had only paused, or saved it again): composed again
+  // into its own picture. A file of the baseline that changes stays alone, as in the app.
+  writeBytes(desktop + "/Screenshot 1.png", pngBytes(50, 30, Qt::blue));
+  writeBytes(desktop + "/Screenshot old.png", pngBytes(50, 30, Qt::red));
+  watch.look();
+  watch.look();
+  ASSERT_EQ(written, QStringList({desktop + "/Screenshot 1-vantorel.png", desktop + "/Screenshot 1-vantorel.png"}));
+  written.removeLast();
+
   // Half written: growing between looks, then still for a look but not yet decodable, then
   // completed; it is composed once complete, and only then.
   const QByteArray whole = pngBytes(64, 48, Qt::green);

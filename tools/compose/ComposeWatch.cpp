@@ -41,7 +41,7 @@ void ComposeWatch::start() {
   tracked_.clear();
   for (const QString& folder : folders()) {
     for (const DirectoryEntry& entry : listDirectory(folder, isScreenshotFileName).entries)
-      tracked_.insert(entry.path, Tracked{State::settled, {}, folder, generation_});
+      tracked_.insert(entry.path, Tracked{State::baseline, {}, folder, generation_});
   }
 }
 
@@ -88,7 +88,7 @@ void ComposeWatch::look(const std::function<bool()>& stopRequested) {
         continue;
       }
       known->seen = generation_;
-      if (known->state == State::settled || known->state == State::own) continue;
+      if (known->state == State::baseline || known->state == State::own) continue;
       const Signature now{entry.modified, entry.size};
       if (known->signature != now) {
         *known = Tracked{State::pending, now, folder, generation_};
@@ -106,7 +106,7 @@ void ComposeWatch::look(const std::function<bool()>& stopRequested) {
   std::stable_sort(ready.begin(), ready.end(), [](const Ready& a, const Ready& b) { return a.modified < b.modified; });
   for (const Ready& file : ready) {
     if (stopRequested && stopRequested()) return;
-    tracked_[file.path].state = compose(file.path) ? State::settled : State::failed;
+    tracked_[file.path].state = compose(file.path) ? State::composed : State::failed;
   }
 }
 
@@ -125,6 +125,10 @@ QString ComposeWatch::outputFor(const QString& input) {
     const auto owner = outputSource_.constFind(absolute(candidate));
     if (owner == outputSource_.cend() || *owner == source) return candidate;
   }
+}
+
+bool ComposeWatch::hasPending() const {
+  return std::any_of(tracked_.cbegin(), tracked_.cend(), [](const Tracked& t) { return t.state == State::pending; });
 }
 
 bool ComposeWatch::compose(const QString& input) {
@@ -204,7 +208,13 @@ int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan)
               .arg(quotedList(watch.folders()), quotedPath(plan.outputFolder)));
 
   using Clock = std::chrono::steady_clock;
+  // The app's one-second rhythm; a file waiting to be seen unchanged is looked at again sooner,
+  // so a picture follows its screenshot within about a quarter of a second of the writer's last
+  // write. A writer that pauses longer costs one early attempt at most: a cut-off file is
+  // refused by the decoders and tried again when it changes, and a file that changes after it was
+  // composed is composed again.
   constexpr auto interval = std::chrono::seconds(1);
+  constexpr auto settleInterval = std::chrono::milliseconds(250);
   auto nextLook = Clock::now() + interval;
   auto stopRequested = [&] { return stopSignal != 0 || outputClosed; };
   while (!stopRequested()) {
@@ -214,8 +224,7 @@ int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan)
     if (stopRequested()) break;
     if (Clock::now() < nextLook) continue;
     watch.look(stopRequested);
-    // A look that took longer than the interval is followed by a full interval, not a burst.
-    nextLook = std::max(nextLook + interval, Clock::now() + std::chrono::milliseconds(100));
+    nextLook = Clock::now() + (watch.hasPending() ? settleInterval : interval);
   }
 
   sigaction(SIGINT, &oldInt, nullptr);

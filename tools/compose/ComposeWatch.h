@@ -2,10 +2,10 @@
 // vantorel-compose --watch: composes every new screenshot that appears in the watched folders,
 // by the app's auto-import rule for which files are screenshots, until it is told to stop.
 //
-// It looks once a second, as the app's watcher does, rather than waiting on file-system events:
-// a file is announced when it is created, long before its writer has finished, so every event
-// would still need a later look; a poll also follows the Screenshots folder appearing, a
-// renamed Desktop and folders on file systems that send no events at all.
+// It looks once a second, as the app's watcher does (sooner while a new file settles), rather
+// than waiting on file-system events: a file is announced when it is created, long before its
+// writer has finished, so every event would still need a later look; a poll also follows the
+// screenshot folder appearing, a renamed Desktop and file systems that send no events at all.
 #include <functional>
 #include <optional>
 
@@ -30,9 +30,14 @@ class ComposeWatch {
 
   // One look. A new screenshot is composed at the first look that finds it unchanged since the
   // previous one, so a file still being written waits until its writer is done; one that then
-  // cannot be composed is tried again only after it changes. stopRequested is asked between
-  // pictures: when it says so, the pictures not yet composed wait for a later look.
+  // cannot be composed is tried again only after it changes, and one that changes after it was
+  // composed (its writer had paused, or saved it again) is composed again into its picture.
+  // stopRequested is asked between pictures: when it says so, the pictures not yet composed
+  // wait for a later look.
   void look(const std::function<bool()>& stopRequested = {});
+
+  // Whether a file waits to be seen unchanged: the next look may then come sooner.
+  [[nodiscard]] bool hasPending() const;
 
  private:
   // Enough to tell that a file changed between two looks.
@@ -41,12 +46,13 @@ class ComposeWatch {
     qint64 size = -1;
     friend bool operator==(const Signature&, const Signature&) = default;
   };
-  // settled: there at the start, or composed; own: a picture of this tool; pending: new, waiting
-  // to be seen unchanged; failed: unchanged since an attempt that failed.
-  enum class State { settled, own, pending, failed };
+  // baseline: there at the start, left alone while it stays (a change too, as in the app);
+  // own: a picture of this tool; pending: new or changed, waiting to be seen unchanged;
+  // composed: unchanged since it was composed; failed: unchanged since an attempt that failed.
+  enum class State { baseline, own, pending, composed, failed };
   struct Tracked {
-    State state = State::settled;
-    Signature signature;  // pending and failed only
+    State state = State::baseline;
+    Signature signature;  // pending, composed and failed only
     QString folder;       // the watched folder it was listed in
     quint64 seen = 0;     // the last look that listed it
   };

@@ -98,6 +98,20 @@ bool looksLikeHeif(const QByteArray& bytes) {
   return heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()), probe) != heif_filetype_no;
 }
 
+std::optional<QSize> heifPrimarySize(const QByteArray& bytes) {
+  ensureHeifInitialised();
+  std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  if (!context ||
+      heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr).code !=
+          heif_error_Ok)
+    return std::nullopt;
+  heif_image_handle* rawHandle = nullptr;
+  if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
+    return std::nullopt;
+  std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
+  return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+}
+
 std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
   ensureHeifInitialised();
   std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());

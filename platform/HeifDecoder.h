@@ -15,6 +15,10 @@ namespace vantorel {
 // damaged, has no decoder here, or is larger than maxSide on either side.
 [[nodiscard]] std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide);
 
+// The primary image's size as shown (transforms applied), from the file's boxes alone: nothing
+// is decoded. Nothing when the file cannot be parsed.
+[[nodiscard]] std::optional<QSize> heifPrimarySize(const QByteArray& bytes);
+
 // Whether this libheif can decode HEVC-coded (HEIC) and AV1-coded (AVIF) images.
 [[nodiscard]] bool heifDecodesHevc();
 [[nodiscard]] bool heifDecodesAv1();

@@ -1,6 +1,7 @@
 #include "platform/ImageDecoder.h"
 
 #include <tiffio.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <atomic>
@@ -327,6 +328,31 @@ std::optional<QImage> decodeImage(const QByteArray& bytes) {
   QImage image = toPremultipliedSrgb(std::move(*decoded));
   if (image.isNull()) return std::nullopt;  // a conversion that could not allocate
   return image;
+}
+
+std::optional<qint64> decodePeakBytes(const QByteArray& bytes) {
+  QSize size;
+  int decodedBytesPerPixel = 4;
+  if (looksLikeHeif(bytes)) {
+    size = heifPrimarySize(bytes).value_or(QSize());
+  } else if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), &features) ==
+        VP8_STATUS_OK)
+      size = QSize(features.width, features.height);
+  } else if (const QByteArray format = qtFormatOf(bytes); !format.isEmpty()) {
+    const ReaderMessageScope messages;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer, format);
+    size = reader.size();
+    // Deep formats (16-bit PNG and TIFF) come out of their readers at 8 bytes a pixel.
+    const QImage::Format decoded = reader.imageFormat();
+    decodedBytesPerPixel = decoded == QImage::Format_Invalid ? 8 : std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+  }
+  if (!withinSizeLimits(size)) return std::nullopt;
+  return qint64(size.width()) * size.height() * (decodedBytesPerPixel + 4);
 }
 
 std::optional<QImage> loadImage(const QString& path) {

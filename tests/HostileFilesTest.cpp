@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,10 @@
 #include "platform/FilePath.h"
 #include "platform/FileRead.h"
 #include "platform/ImageDecoder.h"
+#include "platform/MemoryBudget.h"
+
+#include <atomic>
+#include <thread>
 
 extern char** environ;
 
@@ -35,6 +40,7 @@ const QByteArray kComposer = VANTOREL_BINARY_DIR "/tools/compose/vantorel-compos
 struct CliRun {
   int exitCode = -1;
   QByteArray err;
+  qint64 peakResidentBytes = 0;
 };
 
 // Runs the tool with arguments as raw bytes (QProcess would re-encode them) in `folder`, with
@@ -63,8 +69,10 @@ CliRun runComposer(const std::vector<QByteArray>& arguments, const QString& fold
   for (ssize_t got; (got = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, got);
   ::close(errPipe[0]);
   int status = 0;
-  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return {};
+  rusage usage{};
+  if (spawned != 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return {};
   run.exitCode = WEXITSTATUS(status);
+  run.peakResidentBytes = qint64(usage.ru_maxrss) * 1024;
   return run;
 }
 
@@ -272,6 +280,70 @@ TEST(ComposeHostile, LibrariesSayNothingOnStandardError) {
       EXPECT_TRUE(line.startsWith("vantorel-compose: ")) << line.toStdString();
     }
   EXPECT_EQ(run.err.count('\n'), 3) << run.err.toStdString();
+}
+
+TEST(MemoryBudget, ReservationsWaitForRoomAndNeverForEachOther) {
+  MemoryBudget budget(100);
+  std::atomic<qint64> worst{0};
+  const auto watchHeld = [&] {
+    for (qint64 seen = budget.held(), before = worst.load(); seen > before && !worst.compare_exchange_weak(before, seen);) {
+    }
+  };
+  // Each grows from 30 to 70 while the others do the same: growing must give way rather than
+  // wait holding its 30 (which would deadlock two of them).
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 6; ++i)
+    workers.emplace_back([&] {
+      for (int round = 0; round < 200; ++round) {
+        MemoryBudget::Reservation reservation = budget.reserve(30);
+        watchHeld();
+        reservation.resize(70);
+        watchHeld();
+        reservation.resize(10);
+      }
+    });
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_LE(worst.load(), 100);
+  EXPECT_EQ(budget.held(), 0);
+
+  // Larger than the whole budget: runs, alone.
+  {
+    MemoryBudget::Reservation huge = budget.reserve(500);
+    EXPECT_EQ(budget.held(), 500);
+  }
+  EXPECT_EQ(budget.held(), 0);
+}
+
+QByteArray bigFlatPng(int side) {
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(qRgb(90, 140, 210));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "png");
+  return bytes;
+}
+
+// Three large pictures at once under a small budget take turns: the peak is about one job's,
+// not three.
+TEST(ComposeHostile, ParallelJobsStayWithinTheMemoryBudget) {
+  Folder folder;
+  const QByteArray png = bigFlatPng(4096);
+  std::vector<QByteArray> arguments{"-j", "3"};
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    ASSERT_TRUE(writeBytes(folder.path(name), png));
+    arguments.push_back(name);
+  }
+  const CliRun together = runComposer(arguments, folder.dir.path());
+  ASSERT_EQ(together.exitCode, 0) << together.err.toStdString();
+  ::setenv("VANTOREL_MEMORY_BUDGET_MB", "300", 1);
+  const CliRun inTurn = runComposer(arguments, folder.dir.path());
+  ::unsetenv("VANTOREL_MEMORY_BUDGET_MB");
+  ASSERT_EQ(inTurn.exitCode, 0) << inTurn.err.toStdString();
+  for (const char* name : {"a-vantorel.png", "b-vantorel.png", "c-vantorel.png"})
+    EXPECT_TRUE(decodeImage(fileBytes(folder.path(name))).has_value()) << name;
+  EXPECT_LT(inTurn.peakResidentBytes, together.peakResidentBytes * 6 / 10)
+      << inTurn.peakResidentBytes << " against " << together.peakResidentBytes;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/FilePath.h"
 #include "platform/FileRead.h"
 #include "platform/ImageDecoder.h"
+#include "platform/MemoryBudget.h"
 #include "platform/Workers.h"
 
 namespace vantorel {
@@ -31,7 +32,8 @@ QString tooLargeMessage() {
       .arg(maxReadableFileBytes >> 20);
 }
 
-std::variant<QImage, QString> readInput(const QString& input) {
+// The input's whole bytes, or why there are none.
+std::variant<QByteArray, QString> readInput(const QString& input) {
   std::optional<QByteArray> bytes;
   if (input == kStdStream) {
     StreamRead read = readWholeStream(STDIN_FILENO);
@@ -52,9 +54,15 @@ std::variant<QImage, QString> readInput(const QString& input) {
                                                      : QStringLiteral("cannot be read: permission denied");
   }
   if (bytes->isEmpty()) return QStringLiteral("not an image: it is empty");
-  std::optional<QImage> image = decodeImage(*bytes);
-  if (!image || image->isNull()) return QStringLiteral("not an image, or in a format that cannot be decoded");
-  return std::move(*image);
+  return std::move(*bytes);
+}
+
+// What a file will cost before it is read: its size, or a little for standard input, which
+// grows its reservation once its bytes are in.
+qint64 inputBytesBeforeReading(const QString& input) {
+  struct stat info {};
+  if (input == kStdStream || ::stat(nativePath(input).constData(), &info) != 0) return 1 << 20;
+  return std::max<qint64>(info.st_size, 0);
 }
 
 bool writeStandardOutput(const QByteArray& bytes) {
@@ -177,18 +185,29 @@ class Reporter {
   size_t skipped_ = 0;
 };
 
-void runJob(const ComposeJob& job, const ComposeOptions& options, int renderThreads, Reporter& reporter,
-            std::mutex& stdoutMutex) {
+void runJob(const ComposeJob& job, const ComposeOptions& options, int renderThreads, qint64 renderBytes,
+            MemoryBudget& budget, Reporter& reporter, std::mutex& stdoutMutex) {
   const QString name = displayName(job.input);
   if (job.skip) return reporter.skip(QStringLiteral("%1: %2").arg(name, *job.skip));
   if (job.clash) return reporter.fail(QStringLiteral("%1: %2").arg(name, *job.clash));
 
-  std::variant<QImage, QString> read = readInput(job.input);
+  // The bytes, then the decode and the render, are held against the memory budget: many large
+  // inputs at once take turns instead of all growing together. The header tells what the decode
+  // will need before any pixel is allocated.
+  MemoryBudget::Reservation reservation = budget.reserve(inputBytesBeforeReading(job.input));
+  std::variant<QByteArray, QString> read = readInput(job.input);
   if (const QString* why = std::get_if<QString>(&read)) return reporter.fail(QStringLiteral("%1: %2").arg(name, *why));
+  const QByteArray& bytes = std::get<QByteArray>(read);
+  reservation.resize(bytes.size() + decodePeakBytes(bytes).value_or(0) + renderBytes);
+  std::optional<QImage> image = decodeImage(bytes);
+  read = QString();
+  if (!image || image->isNull())
+    return reporter.fail(QStringLiteral("%1: not an image, or in a format that cannot be decoded").arg(name));
 
   const std::optional<QByteArray> png =
-      renderCanvasPng(std::get<QImage>(read), options.settings, QSizeF(options.canvas), options.scale, renderThreads);
-  read = QString();  // the decoded screenshot is the largest buffer a worker holds; drop it early
+      renderCanvasPng(*image, options.settings, QSizeF(options.canvas), options.scale, renderThreads);
+  image.reset();  // the decoded screenshot is the largest buffer a worker holds; drop it early
+  reservation.resize(0);
   if (!png || png->isEmpty()) return reporter.fail(QStringLiteral("%1: the picture could not be composed").arg(name));
 
   if (job.output == kStdStream) {
@@ -275,12 +294,16 @@ int runComposeJobs(const ComposeOptions& options, const std::vector<ComposeJob>&
   if (memory > 0 && canvasBytes > 0) workers = int(std::clamp<qint64>(memory / 2 / canvasBytes, 1, workers));
   const int renderThreads = std::clamp(cores / workers, 1, machine);
 
+  // The canvas and the few canvas-sized layers a render keeps at once, with room to spare.
+  const QSizeF canvas = QSizeF(options.canvas) * options.scale;
+  const qint64 renderBytes = qint64(canvas.width() * canvas.height()) * 4 * 8;
+  MemoryBudget budget(machineMemoryBudget());
   Reporter reporter(jobs.size(), isatty(fileno(composeMessageStream())) == 1);
   std::mutex stdoutMutex;
   reporter.start();
   // Short of threads, the workers there are (and this one) still finish every job.
   parallelFor(int(jobs.size()), workers,
-              [&](int i) { runJob(jobs[size_t(i)], options, renderThreads, reporter, stdoutMutex); });
+              [&](int i) { runJob(jobs[size_t(i)], options, renderThreads, renderBytes, budget, reporter, stdoutMutex); });
   reporter.finish();
   return reporter.failed() == 0 ? 0 : 1;
 }

@@ -324,8 +324,7 @@ QByteArray bigFlatPng(int side) {
   return bytes;
 }
 
-// Three large pictures at once under a small budget take turns: the peak is about one job's,
-// not three.
+// Three large pictures at once under a small budget take turns: the peak stays that of one job.
 TEST(ComposeHostile, ParallelJobsStayWithinTheMemoryBudget) {
   Folder folder;
   const QByteArray png = bigFlatPng(4096);
@@ -334,16 +333,17 @@ TEST(ComposeHostile, ParallelJobsStayWithinTheMemoryBudget) {
     ASSERT_TRUE(writeBytes(folder.path(name), png));
     arguments.push_back(name);
   }
-  const CliRun together = runComposer(arguments, folder.dir.path());
-  ASSERT_EQ(together.exitCode, 0) << together.err.toStdString();
+  const CliRun one = runComposer({"a.png"}, folder.dir.path());
+  ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
   ::setenv("VANTOREL_MEMORY_BUDGET_MB", "300", 1);
   const CliRun inTurn = runComposer(arguments, folder.dir.path());
   ::unsetenv("VANTOREL_MEMORY_BUDGET_MB");
   ASSERT_EQ(inTurn.exitCode, 0) << inTurn.err.toStdString();
   for (const char* name : {"a-vantorel.png", "b-vantorel.png", "c-vantorel.png"})
     EXPECT_TRUE(decodeImage(fileBytes(folder.path(name))).has_value()) << name;
-  EXPECT_LT(inTurn.peakResidentBytes, together.peakResidentBytes * 6 / 10)
-      << inTurn.peakResidentBytes << " against " << together.peakResidentBytes;
+  // Each job decodes 64 MB of pixels; two at once would add at least that.
+  EXPECT_LT(inTurn.peakResidentBytes, one.peakResidentBytes + (48 << 20))
+      << inTurn.peakResidentBytes << " against one job's " << one.peakResidentBytes;
 }
 
 }  // namespace

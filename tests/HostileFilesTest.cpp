@@ -327,7 +327,7 @@ QByteArray bigFlatPng(int side) {
 // Three large pictures at once under a small budget take turns: the peak stays that of one job.
 TEST(ComposeHostile, ParallelJobsStayWithinTheMemoryBudget) {
   Folder folder;
-  const QByteArray png = bigFlatPng(4096);
+  const QByteArray png = bigFlatPng(6144);
   std::vector<QByteArray> arguments{"-j", "3"};
   for (const char* name : {"a.png", "b.png", "c.png"}) {
     ASSERT_TRUE(writeBytes(folder.path(name), png));
@@ -335,14 +335,15 @@ TEST(ComposeHostile, ParallelJobsStayWithinTheMemoryBudget) {
   }
   const CliRun one = runComposer({"a.png"}, folder.dir.path());
   ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
-  ::setenv("VANTOREL_MEMORY_BUDGET_MB", "300", 1);
+  ::setenv("VANTOREL_MEMORY_BUDGET_MB", "500", 1);
   const CliRun inTurn = runComposer(arguments, folder.dir.path());
   ::unsetenv("VANTOREL_MEMORY_BUDGET_MB");
   ASSERT_EQ(inTurn.exitCode, 0) << inTurn.err.toStdString();
   for (const char* name : {"a-vantorel.png", "b-vantorel.png", "c-vantorel.png"})
     EXPECT_TRUE(decodeImage(fileBytes(folder.path(name))).has_value()) << name;
-  // Each job decodes 64 MB of pixels; two at once would add at least that.
-  EXPECT_LT(inTurn.peakResidentBytes, one.peakResidentBytes + (48 << 20))
+  // Each job decodes 144 MiB of pixels; two at once would add at least that. Freed memory the
+  // allocator keeps for the other worker threads accounts for some tens of MiB.
+  EXPECT_LT(inTurn.peakResidentBytes, one.peakResidentBytes + (100 << 20))
       << inTurn.peakResidentBytes << " against one job's " << one.peakResidentBytes;
 }
 

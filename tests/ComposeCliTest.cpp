@@ -126,7 +126,7 @@ TEST(ComposeCliArguments, ReadEverySpellingIntoSettings) {
   };
   const Canvas canvases[] = {
       {{"--size", "1080x1080", "--scale", "2", "a"}, {1080, 1080}, 2},
-      {{"--size=200X8192", "a", "--scale=4"}, {200, 8192}, 4},
+      {{"--size=200X8192", "a", "--scale=4", "--padding=24"}, {200, 8192}, 4},
       {{"--size", "1920\u00D71080", "a"}, {1920, 1080}, 1},
       {{"--size", "8192x8192", "--scale", "2", "a"}, {8192, 8192}, 2},  // 16384 × 16384 pixels: the most
   };
@@ -363,6 +363,10 @@ TEST(ComposeCli, UsageErrorsExitTwoAndWriteNothing) {
       {{"--scale", "1.5", "a.png"}, "--scale must be a whole number from 1 to 4, not '1.5'"},
       {{"--size", "8192x4200", "--scale", "3", "a.png"},
        "--size 8192x4200 at --scale 3 would be 24576 x 12600 pixels; a picture can have at most 268435456 pixels"},
+      {{"--size", "200x200", "a.png"},
+       "--padding 96 leaves no room for the screenshot on a 200x200 canvas with the title bar; at most 32 fits"},
+      {{"--size", "1080x250", "--no-title-bar", "a.png"},
+       "--padding 96 leaves no room for the screenshot on a 1080x250 canvas; at most 78 fits"},
       {{"--watch"}, "--watch needs -o FOLDER"},
       {{"--watch", "-o", "-"}, "--watch writes files: -o must name a folder, not '-'"},
       {{"--watch", "-o", "a.png"}, "-o 'a.png' is not a folder"},

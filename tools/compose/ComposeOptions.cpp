@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Shared/composition/ScreenshotCanvas.h"
+#include "Shared/composition/ScreenshotCanvasLayout.h"
 #include "Shared/composition/SettingControls.h"
 #include "platform/FilePath.h"
 
@@ -202,6 +203,26 @@ ParsedCommandLine parseComposeArguments(const QStringList& arguments) {
                      .arg(options.canvas.width() * options.scale)
                      .arg(options.canvas.height() * options.scale)
                      .arg(maxCanvasPixels));
+
+  // Margin and padding keep their lengths on any canvas, so on a small one they can take all of
+  // it, and the picture would be a card without its screenshot.
+  auto leavesRoom = [&](double padding) {
+    CaptureSettings settings = options.settings;
+    settings.padding = padding;
+    return !layoutScreenshotCanvas(QSizeF(options.canvas), QSizeF(1, 1), settings).screenshot.isEmpty();
+  };
+  if (!leavesRoom(options.settings.padding)) {
+    const NumberControl& padding = *std::find_if(numberControls.begin(), numberControls.end(), [](const NumberControl& c) {
+      return c.member == &CaptureSettings::padding;
+    });
+    double most = options.settings.padding;
+    while (most > padding.lower && !leavesRoom(most)) most -= padding.step;
+    const QString canvas = QStringLiteral("%1x%2").arg(options.canvas.width()).arg(options.canvas.height());
+    return error(QStringLiteral("--padding %1 leaves no room for the screenshot on a %2 canvas%3; at most %4 fits")
+                     .arg(number(options.settings.padding), canvas,
+                          options.settings.showTopBar ? QStringLiteral(" with the title bar") : QString(),
+                          number(most)));
+  }
   return options;
 }
 

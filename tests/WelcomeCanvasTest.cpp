@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Shared/composition/WelcomeCanvas.h"
+#include "platform/ContinuousRoundedRect.h"
 
 namespace vantorel {
 namespace {
@@ -129,7 +130,9 @@ TEST(WelcomeCanvasPaint, OnlyTheBackgroundSettingShows) {
 
 // The held picture is blitted by whole device pixels: it must match a fresh painting, also at a
 // fractional offset, a device scale of 2, and with a backdrop already under it. Composing the
-// layers onto transparency first rounds twice, hence a few levels of slack.
+// layers onto transparency first rounds twice and the held backdrop is painted at reduced
+// resolution, hence a few levels of slack; on the canvas's own antialiased outline the reduced
+// backdrop and the separate layers blend a little differently.
 TEST(WelcomeCanvasPaint, HeldPictureMatchesAFreshPainting) {
   struct Case {
     QPointF offset;
@@ -151,17 +154,28 @@ TEST(WelcomeCanvasPaint, HeldPictureMatchesAFreshPainting) {
       return image;
     };
     const QImage fresh = render(false);
+    QImage outline(fresh.size(), QImage::Format_Alpha8);
+    outline.fill(Qt::transparent);
+    {
+      QPainter p(&outline);
+      p.scale(c.scale, c.scale);
+      p.translate(c.offset);
+      p.strokePath(continuousRoundedRect(QRectF(0, 0, 680, 421.6), 30), QPen(Qt::black, 3 / c.scale));
+    }
     for (int pass = 0; pass < 2; ++pass) {  // the first pass makes the picture, the second reuses it
       const QImage held = render(true);
-      int worst = 0;
+      int worst = 0, worstOnOutline = 0;
       for (int y = 0; y < fresh.height(); ++y) {
         for (int x = 0; x < fresh.width(); ++x) {
           const QRgb a = fresh.pixel(x, y), b = held.pixel(x, y);
-          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                            std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+          const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+          int& into = outline.constScanLine(y)[x] ? worstOnOutline : worst;
+          into = std::max(into, d);
         }
       }
-      EXPECT_LE(worst, 3) << "offset " << c.offset.x() << ", " << c.offset.y() << " scale " << c.scale;
+      EXPECT_LE(worst, 6) << "offset " << c.offset.x() << ", " << c.offset.y() << " scale " << c.scale;
+      EXPECT_LE(worstOnOutline, 16) << "offset " << c.offset.x() << ", " << c.offset.y() << " scale " << c.scale;
     }
   }
 }

@@ -120,8 +120,8 @@ void paintSampleCard(QPainter& painter, const QRectF& card) {
   painter.restore();
 }
 
-// What the finished picture depends on. The fractional device offset matters because a blit
-// moves the picture by whole pixels only.
+// What the finished picture depends on besides the colours. The fractional device offset matters
+// because a blit moves the picture by whole pixels only.
 struct PictureKey {
   QSizeF size;
   QSizeF buttonSize;
@@ -129,15 +129,29 @@ struct PictureKey {
   double scaleY = 1;
   double offsetX = 0;
   double offsetY = 0;
-  std::vector<Color> colors;
 
   friend bool operator==(const PictureKey&, const PictureKey&) = default;
 };
 
+// One picture in layers. Only the backdrop follows the preset, so a preset change paints the
+// backdrop at reduced resolution (it is smooth everywhere), scales it up into the canvas's rows
+// and lays the kept card layer over it; the outer shadow, the card and the rim are painted once
+// per size and scale.
 struct Picture {
   PictureKey key;
+  std::vector<Color> colors;  // those the picture shows now
   QImage image;
-  QPoint origin;  // device position of the image's top-left pixel, relative to the whole-pixel offset
+  QPoint origin;      // device position of the image's top-left pixel, relative to the whole-pixel offset
+  QRect canvas;       // image pixels the canvas can touch
+  QImage under;       // over canvas: the outer shadow alone
+  QImage over;        // over canvas: the sample card, its shadow and the rim
+  QImage backdrop;    // over canvas: the backdrop scaled up, painted again on a preset change
+  QPainterPath shape;  // the canvas's outline in canvas points
+  // Where the canvas rectangle only partly covers a pixel (its edges at fractional positions):
+  // the gradient is filled with that coverage, under the clip's own.
+  QImage rectCoverage;                          // Alpha8, over canvas
+  std::vector<std::pair<int, int>> fullColumns;  // per row of canvas: columns fully inside it
+  QTransform toCanvas;  // canvas points to pixels of the canvas rectangle
 };
 
 // Room around the canvas for its outer shadow (blur 30, moved 16 down) and rim.
@@ -145,9 +159,19 @@ constexpr double pictureMargin = 4 * 30 + 16 + 2;
 // Larger pictures are painted directly rather than held.
 constexpr double maxPicturePixels = 40e6;
 constexpr size_t maxPictures = 2;
+// Device pixels per reduced backdrop pixel.
+constexpr int backdropReduction = 4;
 
 std::mutex picturesMutex;
 std::vector<Picture> pictures;  // most recently used first
+
+void paintBlooms(QPainter& painter, const QRectF& canvas) {
+  // Both blooms are discs of the canvas's shorter side, centred, then moved. They are drawn
+  // whatever the bloom switch says: only the background follows the settings here.
+  const double bloomRadius = std::min(canvas.width(), canvas.height()) / 2;
+  drawBlurredDisc(painter, canvas.center() + QPointF(-310, -180), bloomRadius, Color::white().withOpacity(0.28).toQColor(), 90);
+  drawBlurredDisc(painter, canvas.center() + QPointF(330, 230), bloomRadius, Color::black().withOpacity(0.12).toQColor(), 120);
+}
 
 }  // namespace
 
@@ -232,18 +256,117 @@ void WelcomeCanvas::paintUncached(QPainter& painter, QSizeF size, QSizeF buttonS
   painter.setClipPath(shape, Qt::IntersectClip);
   settings.background.paint(painter, canvas);
 
-  // Both blooms are discs of the canvas's shorter side, centred, then moved. They are drawn
-  // whatever the bloom switch says: only the background follows the settings here.
-  const double bloomRadius = std::min(canvas.width(), canvas.height()) / 2;
-  drawBlurredDisc(painter, canvas.center() + QPointF(-310, -180), bloomRadius, Color::white().withOpacity(0.28).toQColor(), 90);
-  drawBlurredDisc(painter, canvas.center() + QPointF(330, 230), bloomRadius, Color::black().withOpacity(0.12).toQColor(), 120);
-
+  paintBlooms(painter, canvas);
   paintSampleCard(painter, layout.sampleCard);
   painter.restore();
 
   painter.strokePath(shape, QPen(Color::white().withOpacity(0.4).toQColor(), 1));
   painter.restore();
 }
+
+namespace {
+
+// The layers of a new picture: everything but the backdrop.
+bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransform& toImage) {
+  const WelcomeCanvasLayout layout = layoutWelcomeCanvas(size, buttonSize);
+  const QPainterPath shape = continuousRoundedRect(layout.canvas, canvasRadius);
+  picture.shape = shape;
+  picture.image.fill(Qt::transparent);
+  {
+    QPainter p(&picture.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(toImage);
+    drawShadow(p, shape, Color::black().withOpacity(0.08).toQColor(), 30, QPointF(0, 16));
+  }
+  // The rim's stroke reaches half a point past the shape.
+  picture.canvas = toImage.mapRect(layout.canvas).toAlignedRect().adjusted(-2, -2, 2, 2) & picture.image.rect();
+  const QRect c = picture.canvas;
+  if (c.isEmpty()) return false;
+  picture.toCanvas = toImage * QTransform::fromTranslate(-c.left(), -c.top());
+  picture.under = picture.image.copy(c);
+  picture.over = QImage(c.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.backdrop = QImage(c.size(), QImage::Format_ARGB32_Premultiplied);
+  if (picture.under.isNull() || picture.over.isNull() || picture.backdrop.isNull()) return false;
+  picture.over.fill(Qt::transparent);
+  picture.rectCoverage = QImage(c.size(), QImage::Format_Alpha8);
+  if (picture.rectCoverage.isNull()) return false;
+  picture.rectCoverage.fill(Qt::transparent);
+  {
+    QPainter p(&picture.rectCoverage);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(picture.toCanvas);
+    p.fillRect(layout.canvas, Qt::black);
+  }
+  picture.fullColumns.assign(size_t(c.height()), {0, 0});
+  for (int y = 0; y < c.height(); ++y) {
+    const uchar* m = picture.rectCoverage.constScanLine(y);
+    int a = 0, b = c.width();
+    while (a < b && m[a] != 255) ++a;
+    while (b > a && m[b - 1] != 255) --b;
+    picture.fullColumns[size_t(y)] = {a, b};
+  }
+  {
+    QPainter p(&picture.over);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setPen(Qt::NoPen);
+    p.setTransform(picture.toCanvas);
+    p.save();
+    p.setClipPath(shape, Qt::IntersectClip);
+    paintSampleCard(p, layout.sampleCard);
+    p.restore();
+    p.strokePath(shape, QPen(Color::white().withOpacity(0.4).toQColor(), 1));
+  }
+  return true;
+}
+
+// The backdrop in the picture's canvas rows for colours, then the card layer over it.
+void paintBackdrop(Picture& picture, const WelcomeCanvas& canvas, QSizeF size) {
+  const QRect c = picture.canvas;
+  const int f = backdropReduction;
+  // The reduced grid reaches a cell past the canvas on every side, and the background is painted
+  // that far too, so scaling up never blends with emptiness (its ramp shifts by under a cell).
+  QImage low((c.width() + f - 1) / f + 2, (c.height() + f - 1) / f + 2, QImage::Format_ARGB32_Premultiplied);
+  if (low.isNull()) return;
+  low.fill(Qt::transparent);
+  {
+    QPainter p(&low);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(picture.toCanvas * QTransform::fromTranslate(f, f) * QTransform::fromScale(1.0 / f, 1.0 / f));
+    const QRectF reach = picture.toCanvas.inverted().mapRect(QRectF(-f, -f, low.width() * f, low.height() * f));
+    canvas.settings.background.paint(p, reach);
+    paintBlooms(p, QRectF(QPointF(0, 0), size));
+  }
+  const UpscaleAcross backdrop(low, f, f, f + c.width());
+  for (int y = 0; y < c.height(); ++y) {
+    quint32* row = reinterpret_cast<quint32*>(picture.backdrop.scanLine(y));
+    backdrop.row(y + f, f, f + c.width(), row);
+    const auto [a, b] = picture.fullColumns[size_t(y)];
+    const uchar* m = picture.rectCoverage.constScanLine(y);
+    for (int x = 0; x < c.width(); x = (x + 1 == a && b > a) ? b : x + 1) {
+      if (x >= a && x < b) continue;
+      const quint32 k = m[x], px = row[x];
+      quint32 scaled = 0;
+      for (int shift = 0; shift < 32; shift += 8) scaled |= ((((px >> shift) & 0xff) * k + 127) / 255) << shift;
+      row[x] = scaled;
+    }
+  }
+  // As a fresh painting lays it: the shadow, the backdrop through the canvas's antialiased clip,
+  // then the card layer.
+  QPainter p(&picture.image);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(c.topLeft(), picture.under);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setTransform(picture.toCanvas * QTransform::fromTranslate(c.left(), c.top()));
+  p.setClipPath(picture.shape);
+  p.resetTransform();
+  p.drawImage(c.topLeft(), picture.backdrop);
+  p.setClipping(false);
+  p.drawImage(c.topLeft(), picture.over);
+}
+
+}  // namespace
 
 void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize) const {
   if (!isUsable(size)) return;
@@ -258,34 +381,37 @@ void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize) con
   }
   const double wholeX = std::floor(device.dx());
   const double wholeY = std::floor(device.dy());
-  PictureKey key{size, buttonSize, scaleX, scaleY, device.dx() - wholeX, device.dy() - wholeY, settings.background.colors};
+  PictureKey key{size, buttonSize, scaleX, scaleY, device.dx() - wholeX, device.dy() - wholeY};
 
   std::lock_guard lock(picturesMutex);
   auto found = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.key == key; });
   if (found == pictures.end()) {
     const QTransform toPicture = QTransform::fromScale(scaleX, scaleY) * QTransform::fromTranslate(key.offsetX, key.offsetY);
     const QRect area = toPicture.mapRect(bounds).toAlignedRect();
-    Picture picture{std::move(key), QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
-    if (picture.image.isNull()) {
+    Picture picture;
+    picture.key = std::move(key);
+    picture.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.origin = area.topLeft();
+    if (picture.image.isNull() ||
+        !makeLayers(picture, size, buttonSize, toPicture * QTransform::fromTranslate(-area.left(), -area.top()))) {
       paintUncached(painter, size, buttonSize);
       return;
-    }
-    picture.image.fill(Qt::transparent);
-    {
-      QPainter layer(&picture.image);
-      layer.setTransform(toPicture * QTransform::fromTranslate(-area.left(), -area.top()));
-      paintUncached(layer, size, buttonSize);
     }
     if (pictures.size() >= maxPictures) pictures.pop_back();
     pictures.insert(pictures.begin(), std::move(picture));
   } else if (found != pictures.begin()) {
     std::rotate(pictures.begin(), found, found + 1);
   }
+  Picture& picture = pictures.front();
+  if (picture.colors != settings.background.colors || picture.colors.empty()) {
+    paintBackdrop(picture, *this, size);
+    picture.colors = settings.background.colors;
+  }
 
   // Undo the world transform so one picture pixel lands on one device pixel.
   painter.save();
   painter.setWorldTransform(device.inverted() * painter.worldTransform());
-  painter.drawImage(QPointF(wholeX + pictures.front().origin.x(), wholeY + pictures.front().origin.y()), pictures.front().image);
+  painter.drawImage(QPointF(wholeX + picture.origin.x(), wholeY + picture.origin.y()), picture.image);
   painter.restore();
 }
 

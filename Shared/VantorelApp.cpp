@@ -42,16 +42,24 @@ void printTo(FILE* stream, const QString& text) {
 int VantorelApp::main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const LaunchArguments launch = parseLaunchArguments(arguments);
-  // Help and version need no display: they are answered before Qt looks for one.
-  switch (launch.action) {
-    case LaunchArguments::Action::showHelp: printTo(stdout, launchHelpText()); return 0;
-    case LaunchArguments::Action::showVersion: printTo(stdout, launchVersionText()); return 0;
-    case LaunchArguments::Action::usageError:
-      printTo(stderr, QStringLiteral("vantorel: %1\n").arg(launch.error) +
-                          QCoreApplication::translate("LaunchArguments", "Try 'vantorel --help' for more information.\n"));
-      return 2;
-    case LaunchArguments::Action::openWindows: break;
+  LaunchArguments launch = parseLaunchArguments(arguments);
+  // Help and version need no display: they are answered before Qt looks for one, by a bare core
+  // application that carries the user's language.
+  if (launch.action != LaunchArguments::Action::openWindows) {
+    int coreArgc = 1;
+    char* coreArgv[] = {argv[0], nullptr};
+    QCoreApplication core(coreArgc, coreArgv);
+    const Translations translations;
+    launch = parseLaunchArguments(arguments);  // again, for its message in that language
+    switch (launch.action) {
+      case LaunchArguments::Action::showHelp: printTo(stdout, launchHelpText()); return 0;
+      case LaunchArguments::Action::showVersion: printTo(stdout, launchVersionText()); return 0;
+      case LaunchArguments::Action::usageError:
+        printTo(stderr, QStringLiteral("vantorel: %1\n").arg(launch.error) +
+                            QCoreApplication::translate("LaunchArguments", "Try 'vantorel --help' for more information.\n"));
+        return 2;
+      case LaunchArguments::Action::openWindows: break;
+    }
   }
 
   chooseWindowingSystem();

@@ -79,11 +79,14 @@ struct AppRun {
   QString out, err;
 };
 
-// The executable with no display at all, as over ssh: help and version must not need one.
-AppRun runApp(const QStringList& arguments) {
+// The executable with no display at all, as over ssh: help and version must not need one. The
+// language is the test's, not the machine's.
+AppRun runApp(const QStringList& arguments, const QString& language = QStringLiteral("C.UTF-8")) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+    env.remove(name);
+  env.insert(QStringLiteral("LANG"), language);
   process.setProcessEnvironment(env);
   process.start(QStringLiteral(VANTOREL_BINARY_DIR "/vantorel"), arguments);
   if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return {};
@@ -105,6 +108,13 @@ TEST(LaunchArguments, HelpAndVersionPrintAndExit) {
   EXPECT_EQ(bogus.exitCode, 2);
   EXPECT_TRUE(bogus.out.isEmpty());
   EXPECT_TRUE(bogus.err.contains("--bogus") && bogus.err.contains("--help")) << bogus.err.toStdString();
+
+  // In the user's language, though no window opens.
+  const AppRun german = runApp({"--bogus"}, QStringLiteral("de_DE.UTF-8"));
+  EXPECT_EQ(german.exitCode, 2);
+  EXPECT_EQ(german.err, QStringLiteral("vantorel: unbekannte Option „--bogus“\n„vantorel --help“ gibt weitere "
+                                       "Informationen.\n"));
+  EXPECT_TRUE(runApp({"--help"}, QStringLiteral("zh_CN.UTF-8")).out.startsWith(QStringLiteral("用法：vantorel")));
 }
 
 TEST(LaunchArguments, AnUnopenableFileIsNamedOnStandardErrorAndStillGetsAWindow) {

@@ -17,6 +17,7 @@
 #include "platform/ExifOrientation.h"
 #include "platform/FileRead.h"
 #include "platform/HeifDecoder.h"
+#include "platform/LibpngDecoder.h"
 #include "platform/PngDecoder.h"
 #include "platform/WebpDecoder.h"
 
@@ -319,8 +320,10 @@ std::optional<QImage> decodeImage(const QByteArray& bytes) {
       PngFastDecode fast = decodeCommonPng(bytes, maxDecodedImageSide);
       if (fast.outcome == PngFastDecode::Outcome::refused) return std::nullopt;
       if (fast.outcome == PngFastDecode::Outcome::decoded) decoded = std::move(fast.image);
+      else decoded = decodePngWithLibpng(bytes, maxDecodedImageSide);
+    } else {
+      decoded = decodeWithQt(bytes, format);
     }
-    if (!decoded) decoded = decodeWithQt(bytes, format);
     // Every PNG decode, whichever reader ran, gets its eXIf orientation here.
     if (decoded && format == "png") decoded = orientedByExif(std::move(*decoded), pngExifOrientation(bytes));
   }
@@ -350,6 +353,7 @@ std::optional<qint64> decodePeakBytes(const QByteArray& bytes) {
     // Deep formats (16-bit PNG and TIFF) come out of their readers at 8 bytes a pixel.
     const QImage::Format decoded = reader.imageFormat();
     decodedBytesPerPixel = decoded == QImage::Format_Invalid ? 8 : std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+    if (format == "png") decodedBytesPerPixel = 4;  // every PNG is decoded to 8 bits
   }
   if (!withinSizeLimits(size)) return std::nullopt;
   return qint64(size.width()) * size.height() * (decodedBytesPerPixel + 4);

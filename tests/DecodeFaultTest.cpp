@@ -103,6 +103,8 @@ std::vector<Case> cases() {
       riffWebp(vp8xChunk(webpAnimation | webpAlpha, 16, 16) + riffChunk("ANIM", QByteArray(6, '\0')) +
                anmfChunk(4, 4, 8, 8, redFrame));
   const QByteArray still = encode(varied(40, 30), "webp", 80);
+  const QByteArray deepPng = encode(varied(30, 20).convertToFormat(QImage::Format_RGBA64), "png");
+  const QByteArray palettePng = encode(varied(30, 20).convertToFormat(QImage::Format_Indexed8), "png");
   const auto decodes = [](QSize size) { return [size](const QImage& image) { EXPECT_EQ(image.size(), size); }; };
   return {
       {"rle8 complete", rleBmp(64, 8, rows(8, 64)), decodes({64, 8})},
@@ -131,6 +133,10 @@ std::vector<Case> cases() {
        }},
       {"animated webp cut inside its frame", animated.left(animated.size() - 12), {}},
       {"png", encode(varied(30, 20), "png"), decodes({30, 20})},
+      {"16-bit png", deepPng, decodes({30, 20})},
+      {"16-bit png cut inside its pixels", deepPng.left(deepPng.size() * 2 / 3), {}},
+      {"16-bit png without its end chunk", deepPng.chopped(12), {}},
+      {"palette png cut inside its pixels", palettePng.left(palettePng.size() - 30), {}},
       {"tiff", encode(varied(30, 20), "tiff"), decodes({30, 20})},
   };
 }

@@ -1,0 +1,129 @@
+// Anchor pixels for the visual constants a glance would not catch: the frosting's white wash, the
+// two blooms' opacities, the canvas corner, the title bar's shade and the corner smoothing. Each
+// expectation is derived from the constant itself, not read back from a rendering.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <cmath>
+
+#include "Shared/composition/CanvasBackground.h"
+#include "Shared/composition/ScreenshotCanvas.h"
+#include "platform/ContinuousRoundedRect.h"
+
+namespace vantorel {
+namespace {
+
+QImage solid(int w, int h, QColor c) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(c);
+  return image;
+}
+
+double channel(QRgb p, int shift) { return double((p >> shift) & 0xff); }
+
+// The plate shows the backdrop blurred (a linear ramp is unchanged by a blur), saturated by 1.25
+// about its luma and washed with 36 % white.
+TEST(VisualConstants, FrostingWashesTheBackdropWithWhite) {
+  const CaptureSettings s{.shadowRadius = 0, .showBorder = false, .glassHighlight = false};
+  const QSizeF canvas(1200, 744);
+  const auto L = layoutScreenshotCanvas(canvas, {1600, 1000}, s);
+  const QImage out = ScreenshotCanvas(solid(1600, 1000, Qt::black), s).render(canvas, 1, 1);
+  QImage backdrop(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&backdrop);
+  s.background.paint(p, QRectF(QPointF(0, 0), canvas));
+  p.end();
+  // In the top padding, right of the middle: clear of the glow, the middle colour's kink and the bar.
+  for (const QPoint at : {QPoint(int(L.card.left() + 0.78 * L.card.width()), int(L.card.top()) + 40),
+                          QPoint(int(L.card.left() + 0.9 * L.card.width()), int(L.card.top()) + 60)}) {
+    SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+    const QRgb bg = backdrop.pixel(at);
+    const double c[3] = {channel(bg, 16) / 255, channel(bg, 8) / 255, channel(bg, 0) / 255};
+    const double luma = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    for (int i = 0; i < 3; ++i) {
+      const double saturated = std::clamp(luma + (c[i] - luma) * 1.25, 0.0, 1.0);
+      EXPECT_NEAR(channel(out.pixel(at), 16 - 8 * i), 255 * (saturated * 0.64 + 0.36), 3) << i;
+    }
+  }
+}
+
+// The blooms, white at 0.24 and black at 0.12 over discs of radius 744 blurred by 90 and 120:
+// at each centre the other disc's blurred edge reaches in, by the normal distribution of the
+// distance to that edge (the discs are far larger than their blurs).
+TEST(VisualConstants, BloomsAtTheirCentres) {
+  const QImage narrow = solid(100, 1000, Qt::black);  // a narrow card leaves both centres on the background
+  const CaptureSettings on{.shadowRadius = 0, .showTopBar = false}, off{.shadowRadius = 0, .showTopBar = false, .glassHighlight = false};
+  const QImage with = ScreenshotCanvas(narrow, on).render({2400, 1488}, 1, 2);
+  const QImage without = ScreenshotCanvas(narrow, off).render({2400, 1488}, 1, 2);
+  const auto L = layoutScreenshotCanvas({2400, 1488}, {100, 1000}, on);
+  ASSERT_FALSE(L.card.contains(L.bloomACentre));
+  ASSERT_FALSE(L.card.contains(L.bloomBCentre));
+  const double radius = 744;
+  auto cover = [&](QPointF at, QPointF centre, double sigma) {
+    const double inside = radius - std::hypot(at.x() - centre.x(), at.y() - centre.y());
+    return 0.5 * std::erfc(-inside / (sigma * std::sqrt(2.0)));
+  };
+  for (const QPointF at : {L.bloomACentre, L.bloomBCentre}) {
+    const double a = 0.24 * cover(at, L.bloomACentre, 90), b = 0.12 * cover(at, L.bloomBCentre, 120);
+    for (int shift : {0, 8, 16}) {
+      const double bg = channel(without.pixel(at.toPoint()), shift);
+      EXPECT_NEAR(channel(with.pixel(at.toPoint()), shift), (bg + (255 - bg) * a) * (1 - b), 2) << at.x();
+    }
+  }
+}
+
+// The whole picture is clipped to a continuous rounded rectangle of radius 28: the alpha along
+// the corner follows that shape's own coverage.
+TEST(VisualConstants, CanvasCornerRadius) {
+  const QImage out = ScreenshotCanvas(solid(160, 100, Qt::gray), CaptureSettings{}).render({600, 372}, 1, 1);
+  QImage coverage(600, 372, QImage::Format_ARGB32_Premultiplied);
+  coverage.fill(Qt::transparent);
+  QPainter p(&coverage);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillPath(continuousRoundedRect(QRectF(0, 0, 600, 372), 28), Qt::white);
+  p.end();
+  for (int k = 0; k < 50; ++k) {
+    for (const QPoint at : {QPoint(k, 0), QPoint(0, k), QPoint(k / 2, k / 2), QPoint(599 - k, 371), QPoint(599, k)}) {
+      EXPECT_NEAR(qAlpha(out.pixel(at)), qAlpha(coverage.pixel(at)), 6) << at.x() << "," << at.y();
+    }
+  }
+}
+
+// The bar darkens the plate beneath it with black at 0.08.
+TEST(VisualConstants, TitleBarShade) {
+  const CaptureSettings s{.padding = 60, .shadowRadius = 0, .glassHighlight = false};
+  const auto L = layoutScreenshotCanvas({2400, 1488}, {1600, 1000}, s);
+  const QImage out = ScreenshotCanvas(solid(1600, 1000, Qt::black), s).render({2400, 1488}, 1, 2);
+  for (double along : {0.3, 0.6, 0.9}) {
+    const int x = int(L.topBar->left() + along * L.topBar->width());
+    const QRgb bar = out.pixel(x, int(L.topBar->top()) + 2), plate = out.pixel(x, int(L.topBar->top()) - 2);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(channel(bar, shift), channel(plate, shift) * 0.92, 1.5) << along;
+  }
+}
+
+// The corner's curve leaves each edge 1.6 radii from the corner (smoothing 0.6) and meets the
+// diagonal where a circle of the radius would: distances of the outline from the top edge at
+// points along it, for a radius of 100.
+TEST(VisualConstants, CornerSmoothing) {
+  const QPainterPath corner = continuousRoundedRect(QRectF(0, 0, 1000, 1000), 100);
+  auto edgeDepth = [&](double x) {
+    double outside = 0, inside = 200;
+    for (int i = 0; i < 50; ++i) {
+      const double m = (outside + inside) / 2;
+      (corner.contains(QPointF(x, m)) ? inside : outside) = m;
+    }
+    return outside;
+  };
+  EXPECT_NEAR(edgeDepth(60), 8.435, 0.05);
+  EXPECT_NEAR(edgeDepth(100), 0.959, 0.05);  // a circle's arc would already have met the edge here
+  EXPECT_NEAR(edgeDepth(140), 0.022, 0.01);
+  EXPECT_NEAR(edgeDepth(161), 0.0, 1e-6);
+  double outside = 0, inside = 200;
+  for (int i = 0; i < 50; ++i) {
+    const double m = (outside + inside) / 2;
+    (corner.contains(QPointF(m, m)) ? inside : outside) = m;
+  }
+  EXPECT_NEAR(outside, 100 * (1 - std::sqrt(0.5)), 0.05);
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -24,6 +24,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -32,6 +33,7 @@ namespace vantorel {
 namespace {
 
 constexpr int deflateLevel = 1;
+constexpr int upFilter = 2;
 constexpr int paethFilter = 4;
 // The picture is always cut into the same bands, whatever the thread count, so the bytes depend
 // only on the picture: the export, the clipboard copy and the command line with any -j agree.
@@ -126,6 +128,36 @@ void paethRow(const std::uint8_t* cur, const std::uint8_t* up, std::size_t bytes
   for (; i < bytes; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(cur[i - 4], up[i], up[i - 4]));
 }
 
+// Up: the difference to the row above.
+void upRow(const std::uint8_t* cur, const std::uint8_t* up, std::size_t bytes, std::uint8_t* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(c, u));
+  }
+#endif
+  for (; i < bytes; ++i) out[i] = std::uint8_t(cur[i] - up[i]);
+}
+
+// The usual estimate of how well a filtered row compresses: the sum of its bytes read as signed
+// differences, smaller being better.
+std::size_t rowWeight(const std::uint8_t* row, std::size_t bytes) {
+  std::size_t sum = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i total = zero;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    total = _mm_add_epi64(total, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+  }
+  sum = std::size_t(_mm_cvtsi128_si64(total)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+#endif
+  for (; i < bytes; ++i) sum += std::size_t(std::min<int>(row[i], 256 - row[i]));
+  return sum;
+}
+
 struct Source {
   const QImage* image = nullptr;
   bool premultiplied = false;
@@ -173,14 +205,23 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
 
     band.rawBytes = std::size_t(band.endRow - band.firstRow) * (rowBytes + 1);
     std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[band.rawBytes]);
+    std::vector<std::uint8_t> upFiltered(rowBytes);
     std::uint8_t* out = filtered.get();
     for (int y = band.firstRow; y < band.endRow; ++y) {
       toStraightRgba(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)), width, source.premultiplied,
                      source.opaque, cur.data());
-      *out++ = paethFilter;
-      paethRow(reinterpret_cast<const std::uint8_t*>(cur.data()), reinterpret_cast<const std::uint8_t*>(up.data()),
-               rowBytes, out);
-      out += rowBytes;
+      const auto* c8 = reinterpret_cast<const std::uint8_t*>(cur.data());
+      const auto* u8 = reinterpret_cast<const std::uint8_t*>(up.data());
+      paethRow(c8, u8, rowBytes, out + 1);
+      upRow(c8, u8, rowBytes, upFiltered.data());
+      // Dithered gradients predict better from the row above alone.
+      if (rowWeight(upFiltered.data(), rowBytes) < rowWeight(out + 1, rowBytes)) {
+        *out = upFilter;
+        std::memcpy(out + 1, upFiltered.data(), rowBytes);
+      } else {
+        *out = paethFilter;
+      }
+      out += rowBytes + 1;
       std::swap(cur, up);
     }
     band.adler = libdeflate_adler32(1, filtered.get(), band.rawBytes);

@@ -214,7 +214,7 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
       const auto* u8 = reinterpret_cast<const std::uint8_t*>(up.data());
       paethRow(c8, u8, rowBytes, out + 1);
       upRow(c8, u8, rowBytes, upFiltered.data());
-      // Dithered gradients predict better from the row above alone.
+      // Rows of finely varied smooth colour (a dithered gradient) predict better from the row above.
       if (rowWeight(upFiltered.data(), rowBytes) < rowWeight(out + 1, rowBytes)) {
         *out = upFilter;
         std::memcpy(out + 1, upFiltered.data(), rowBytes);

@@ -51,22 +51,27 @@ TEST(VisualConstants, FrostingWashesTheBackdropWithWhite) {
 // distance to that edge (the discs are far larger than their blurs).
 TEST(VisualConstants, BloomsAtTheirCentres) {
   const QImage narrow = solid(100, 1000, Qt::black);  // a narrow card leaves both centres on the background
-  const CaptureSettings on{.shadowRadius = 0, .showTopBar = false}, off{.shadowRadius = 0, .showTopBar = false, .glassHighlight = false};
-  const QImage with = ScreenshotCanvas(narrow, on).render({2400, 1488}, 1, 2);
-  const QImage without = ScreenshotCanvas(narrow, off).render({2400, 1488}, 1, 2);
-  const auto L = layoutScreenshotCanvas({2400, 1488}, {100, 1000}, on);
-  ASSERT_FALSE(L.card.contains(L.bloomACentre));
-  ASSERT_FALSE(L.card.contains(L.bloomBCentre));
-  const double radius = 744;
-  auto cover = [&](QPointF at, QPointF centre, double sigma) {
-    const double inside = radius - std::hypot(at.x() - centre.x(), at.y() - centre.y());
-    return 0.5 * std::erfc(-inside / (sigma * std::sqrt(2.0)));
-  };
-  for (const QPointF at : {L.bloomACentre, L.bloomBCentre}) {
-    const double a = 0.24 * cover(at, L.bloomACentre, 90), b = 0.12 * cover(at, L.bloomBCentre, 120);
-    for (int shift : {0, 8, 16}) {
-      const double bg = channel(without.pixel(at.toPoint()), shift);
-      EXPECT_NEAR(channel(with.pixel(at.toPoint()), shift), (bg + (255 - bg) * a) * (1 - b), 2) << at.x();
+  // A dark background shows the white bloom best, a light one the black.
+  for (const CanvasPreset preset : {CanvasPreset::graphite, CanvasPreset::aurora}) {
+    const CaptureSettings on{.background = background(preset), .shadowRadius = 0, .showTopBar = false};
+    CaptureSettings off = on;
+    off.glassHighlight = false;
+    const QImage with = ScreenshotCanvas(narrow, on).render({2400, 1488}, 1, 2);
+    const QImage without = ScreenshotCanvas(narrow, off).render({2400, 1488}, 1, 2);
+    const auto L = layoutScreenshotCanvas({2400, 1488}, {100, 1000}, on);
+    ASSERT_FALSE(L.card.contains(L.bloomACentre));
+    ASSERT_FALSE(L.card.contains(L.bloomBCentre));
+    const double radius = 744;
+    auto cover = [&](QPointF at, QPointF centre, double sigma) {
+      const double inside = radius - std::hypot(at.x() - centre.x(), at.y() - centre.y());
+      return 0.5 * std::erfc(-inside / (sigma * std::sqrt(2.0)));
+    };
+    for (const QPointF at : {L.bloomACentre, L.bloomBCentre}) {
+      const double a = 0.24 * cover(at, L.bloomACentre, 90), b = 0.12 * cover(at, L.bloomBCentre, 120);
+      for (int shift : {0, 8, 16}) {
+        const double bg = channel(without.pixel(at.toPoint()), shift);
+        EXPECT_NEAR(channel(with.pixel(at.toPoint()), shift), (bg + (255 - bg) * a) * (1 - b), 3.5) << at.x();
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -277,6 +278,11 @@ TEST(PlatformControls, TabReachesEveryControlAndFocusRingsOnlyFromTheKeyboard) {
     control->setFocus(Qt::TabFocusReason);
     const QImage ringed = control->grab().toImage();
     EXPECT_NE(ringed, unfocused);
+    // Switching to another window and back keeps the ring where the keyboard put it.
+    QFocusEvent left(QEvent::FocusOut, Qt::ActiveWindowFocusReason), back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(control, &left);
+    QApplication::sendEvent(control, &back);
+    EXPECT_EQ(control->grab().toImage(), ringed);
     away->setFocus(Qt::MouseFocusReason);
     control->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(control->hasFocus());

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include "platform/FilePath.h"
 #include "platform/ImageDecoder.h"
 
 namespace vantorel {
@@ -31,7 +32,11 @@ class SystemFileDialogs final : public FileDialogs {
     dialog.setNameFilter(QFileDialog::tr("Images (%1)").arg(patterns.join(' ')));
     dialog.setDirectory(startFolder());
     if (dialog.exec() != QDialog::Accepted) return QStringList{};
-    return dialog.selectedFiles();
+    // The URLs keep a name's bytes where the dialog knows them; the plain paths would not.
+    QStringList chosen;
+    for (const QUrl& url : dialog.selectedUrls())
+      if (const QString path = pathFromFileUrl(url); !path.isEmpty()) chosen << path;
+    return chosen;
   }
 
   std::optional<QString> chooseSaveDestination(QWidget* parent, const QString& proposedPath) override {

@@ -48,6 +48,12 @@ QString pathFromNative(QByteArrayView bytes) {
   return path;
 }
 
+QString pathFromFileUrl(const QUrl& url) {
+  if (!url.isLocalFile()) return {};
+  // QUrl::toLocalFile decodes as UTF-8 and replaces what is not; the encoded path keeps it.
+  return pathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 QByteArray nativePath(const QString& path) {
   QByteArray bytes;
   bytes.reserve(path.size());

@@ -6,10 +6,15 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QUrl>
 
 namespace vantorel {
 
 [[nodiscard]] QString pathFromNative(QByteArrayView bytes);
+
+// The local path a file URL names, from its percent-encoded bytes (a dialog or a drop hands
+// those over exactly); empty when it is not a local file.
+[[nodiscard]] QString pathFromFileUrl(const QUrl& url);
 [[nodiscard]] QByteArray nativePath(const QString& path);
 
 // The path for a one-line message: in single quotes, with control characters, quotes,

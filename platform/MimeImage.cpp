@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/FilePath.h"
 #include "platform/ImageDecoder.h"
 
 namespace vantorel {
@@ -11,7 +12,7 @@ namespace {
 std::optional<QString> firstLocalFile(const QMimeData& data) {
   if (!data.hasUrls()) return std::nullopt;
   for (const QUrl& url : data.urls()) {
-    if (url.isLocalFile()) return url.toLocalFile();
+    if (url.isLocalFile()) return pathFromFileUrl(url);
   }
   return std::nullopt;
 }

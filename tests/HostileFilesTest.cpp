@@ -26,6 +26,10 @@
 #include "platform/FileRead.h"
 #include "platform/ImageDecoder.h"
 #include "platform/MemoryBudget.h"
+#include "platform/MimeImage.h"
+
+#include <QMimeData>
+#include <QUrl>
 
 #include <atomic>
 #include <thread>
@@ -111,6 +115,9 @@ TEST(FilePath, BytesThatAreNotUtf8SurviveTheRoundTripAndAreEscapedInMessages) {
   EXPECT_EQ(messagePath("shots/plain.png"), QStringLiteral("shots/plain.png"));
   EXPECT_EQ(messagePath("two words.png"), QStringLiteral("'two words.png'"));
   EXPECT_FALSE(oneLine(QStringLiteral("a\nb\rc")).contains(u'\n'));
+  // A dropped or chosen file arrives as a URL; its bytes are kept.
+  EXPECT_EQ(nativePath(pathFromFileUrl(QUrl(QStringLiteral("file:///tmp/caf%E9%20shot.png")))), "/tmp/caf\xe9 shot.png");
+  EXPECT_EQ(pathFromFileUrl(QUrl(QStringLiteral("https://example.org/a.png"))), QString());
 }
 
 TEST(FileRead, AStreamPastTheLimitIsRefusedWithoutReadingOn) {
@@ -247,6 +254,10 @@ TEST(ComposeHostile, NamesAreBytesAndCannotForgeMessageLines) {
   for (const DirectoryEntry& entry : listing.entries)
     if (nativePath(entry.name) == "caf\xe9-vantorel.png") found = decodeImage(*readWholeFile(entry.path)).has_value();
   EXPECT_TRUE(found) << "the output keeps the input's bytes";
+  // Dropped on the window: the URL's bytes reach the file.
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromEncoded("file://" + (QFile::encodeName(folder.dir.path()) + "/" + latin1).toPercentEncoding("/"))});
+  EXPECT_TRUE(imageFromMimeData(dropped).has_value());
   // QTemporaryDir cannot spell these names to remove them.
   for (const char* name : {"caf\xe9.png", "caf\xe9-vantorel.png"})
     ::unlink((QFile::encodeName(folder.dir.path()) + "/" + name).constData());

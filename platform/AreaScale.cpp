@@ -128,7 +128,8 @@ void verticalPass(const uchar* const* rows, const qint32* weights, int pairs, si
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   const __m128i round = _mm_set1_epi32(1 << (columnShift - 1));
-  for (; i + 16 <= n; i += 16) {
+  const size_t vectorEnd = vectorKernels() ? n : 0;
+  for (; i + 16 <= vectorEnd; i += 16) {
     __m128i s0 = round, s1 = round, s2 = round, s3 = round;
     for (int k = 0; k < pairs; ++k) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k] + i));
@@ -179,21 +180,27 @@ PackedTaps packTaps(const Taps& taps, int pairs, int width) {
 // One output row from the vertically averaged one: each pixel sums its taps across.
 void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int width, uchar* out) {
   const qint32* weights = taps.pairWeights.data();
+  const bool vector = vectorKernels();
   for (int x = 0; x < width; ++x, weights += pairs) {
     const qint16* c = column + taps.offset[size_t(x)];
 #ifdef __SSE2__
-    __m128i sum = _mm_set1_epi32(1 << (pixelShift - 1));
-    for (int k = 0; k < pairs; ++k) {
-      const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * k));
-      const __m128i wk = _mm_set1_epi32(weights[k]);
-      // (a0 b0 a1 b1 ...) from (a0 a1 a2 a3 b0 b1 b2 b3).
-      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(ab, _mm_srli_si128(ab, 8)), wk));
+    if (vector) {
+      __m128i sum = _mm_set1_epi32(1 << (pixelShift - 1));
+      for (int k = 0; k < pairs; ++k) {
+        const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * k));
+        const __m128i wk = _mm_set1_epi32(weights[k]);
+        // (a0 b0 a1 b1 ...) from (a0 a1 a2 a3 b0 b1 b2 b3).
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(ab, _mm_srli_si128(ab, 8)), wk));
+      }
+      sum = _mm_srai_epi32(sum, pixelShift);
+      const __m128i packed = _mm_packs_epi32(sum, sum);
+      const int v = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+      std::memcpy(out + 4 * x, &v, 4);
+      continue;
     }
-    sum = _mm_srai_epi32(sum, pixelShift);
-    const __m128i packed = _mm_packs_epi32(sum, sum);
-    const int v = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-    std::memcpy(out + 4 * x, &v, 4);
 #else
+    (void)vector;
+#endif
     for (int ch = 0; ch < 4; ++ch) {
       qint32 sum = 1 << (pixelShift - 1);
       for (int k = 0; k < pairs; ++k) {
@@ -201,7 +208,6 @@ void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int
       }
       out[4 * x + ch] = uchar(std::clamp(sum >> pixelShift, 0, 255));
     }
-#endif
   }
 }
 

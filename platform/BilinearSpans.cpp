@@ -27,12 +27,19 @@ inline quint32 lerpPixel(quint32 a, quint32 b, quint32 w) {  // w out of 256 tow
   return rb | ag;
 }
 
+// dst × (255 − alpha) / 255 as the vector loop rounds it: t = d × (255 − alpha) + 128, then
+// (t + t / 256) / 256.
 inline quint32 sourceOver(quint32 src, quint32 dst) {
   const quint32 ia = 255 - (src >> 24);
-  quint32 rb = (dst & 0xff00ffu) * ia, ag = ((dst >> 8) & 0xff00ffu) * ia;
-  rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-  ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+  quint32 rb = (dst & 0xff00ffu) * ia + 0x800080u, ag = ((dst >> 8) & 0xff00ffu) * ia + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+  ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
   return src + (rb | ag);
+}
+
+// Down each column first, then across, as the vector loop does: the two orders round differently.
+inline quint32 bilinear(quint32 p00, quint32 p10, quint32 p01, quint32 p11, quint32 fx, quint32 fy) {
+  return lerpPixel(lerpPixel(p00, p01, fy), lerpPixel(p10, p11, fy), fx);
 }
 
 // The careful loop: every tap clamped to the image. Used where a span reaches past the image.
@@ -45,7 +52,7 @@ void clampedRun(quint32* out, int count, const uchar* bits, qsizetype stride, in
     const quint32* r0 = reinterpret_cast<const quint32*>(bits + stride * y0);
     const quint32* r1 = reinterpret_cast<const quint32*>(bits + stride * y1);
     const quint32 fx = quint32(fu >> 8) & 0xff, fy = quint32(fv >> 8) & 0xff;
-    const quint32 px = lerpPixel(lerpPixel(r0[x0], r0[x1], fx), lerpPixel(r1[x0], r1[x1], fx), fy);
+    const quint32 px = bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
     out[i] = opaque ? px : sourceOver(px, out[i]);
   }
 }
@@ -70,7 +77,8 @@ void innerRun(quint32* out, int count, const uchar* bits, qsizetype stride, Walk
   const __m128i step2 = _mm_setr_epi32(2 * du, 2 * dv, 2 * du, 2 * dv);
   const uchar* const base = bits;
   const qsizetype pitch = stride;
-  for (; i + 2 <= count; i += 2) {
+  const int vectorEnd = vectorKernels() ? count : 0;
+  for (; i + 2 <= vectorEnd; i += 2) {
     const __m128i f = _mm_and_si128(_mm_srli_epi32(walk2, 8), low8);
     const __m128i f16 = _mm_packs_epi32(f, f);  // fx0 fy0 fx1 fy1, twice
     const __m128i wyA = _mm_shuffle_epi32(_mm_shufflelo_epi16(f16, 0x55), 0x44);
@@ -102,7 +110,7 @@ void innerRun(quint32* out, int count, const uchar* bits, qsizetype stride, Walk
     const quint32* r0 = reinterpret_cast<const quint32*>(bits + stride * (v >> 16)) + (u >> 16);
     const quint32* r1 = reinterpret_cast<const quint32*>(reinterpret_cast<const uchar*>(r0) + stride);
     const quint32 fx = quint32(u >> 8) & 0xff, fy = quint32(v >> 8) & 0xff;
-    const quint32 px = lerpPixel(lerpPixel(r0[0], r0[1], fx), lerpPixel(r1[0], r1[1], fx), fy);
+    const quint32 px = bilinear(r0[0], r0[1], r1[0], r1[1], fx, fy);
     out[i] = opaque ? px : sourceOver(px, out[i]);
   }
 }

@@ -1,6 +1,7 @@
 #include "platform/PngEncoder.h"
 
 #include "platform/DeflateBlocks.h"
+#include "platform/VectorState.h"
 #include "platform/Workers.h"
 
 // Sections: unpremultiplying and filtering rows; deflating a band and ending it on a byte
@@ -113,7 +114,8 @@ void paethRow(const std::uint8_t* cur, const std::uint8_t* up, std::size_t bytes
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i lowBytes = _mm_set1_epi16(0x00ff);
-  for (; i + 16 <= bytes; i += 16) {
+  const std::size_t vectorEnd = vectorKernels() ? bytes : 0;
+  for (; i + 16 <= vectorEnd; i += 16) {
     const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     const __m128i x = load(cur + i), a = load(cur + i - 4), b = load(up + i), c = load(up + i - 4);
     const __m128i low = paethLanes(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),

@@ -237,7 +237,7 @@ void upscaleAcrossRow(const quint32* low, const int* i0, const int* i1, const qu
   // truncated, never exceeds 16 bits.
   const __m128i zero = _mm_setzero_si128();
   const __m128i full = _mm_set1_epi16(256);
-  for (; x + 4 <= count; x += 4) {
+  for (; vectorKernels() && x + 4 <= count; x += 4) {
     const __m128i a = _mm_setr_epi32(int(low[i0[x]]), int(low[i0[x + 1]]), int(low[i0[x + 2]]), int(low[i0[x + 3]]));
     const __m128i b = _mm_setr_epi32(int(low[i1[x]]), int(low[i1[x + 1]]), int(low[i1[x + 2]]), int(low[i1[x + 3]]));
     // Each pixel's weight in all four of its lanes.
@@ -266,7 +266,8 @@ void upscaleBlendRows(const quint32* upper, const quint32* lower, quint32 wy, in
   // Four pixels at a time in 16-bit lanes: (u × (256 − w) + l × w) / 256 never exceeds 16 bits.
   const __m128i zero = _mm_setzero_si128();
   const __m128i wl = _mm_set1_epi16(short(wy)), wu = _mm_set1_epi16(short(256 - wy));
-  for (; x + 4 <= count; x += 4) {
+  const int vectorEnd = vectorKernels() ? count : 0;
+  for (; x + 4 <= vectorEnd; x += 4) {
     const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + x));
     const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + x));
     const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(u, zero), wu),

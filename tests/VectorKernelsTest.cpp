@@ -1,0 +1,121 @@
+// Every vector loop against its scalar twin, bit for bit, over random widths, start offsets and
+// pixel data: the scale-up of reduced layers, the area scaler, the bilinear span loop and the
+// PNG writer's Paeth filter. A difference in rounding or order between the two forms shows here
+// as differing bytes, on whichever machine runs the scalar form.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRandomGenerator>
+#include <vector>
+
+#include "platform/AreaScale.h"
+#include "platform/BilinearSpans.h"
+#include "platform/PngEncoder.h"
+#include "platform/SoftLayers.h"
+#include "platform/VectorState.h"
+
+namespace vantorel {
+namespace {
+
+// Premultiplied pixels with random alpha (or opaque), inside a buffer that starts off any
+// alignment by offset pixels.
+struct RandomImage {
+  std::vector<quint32> storage;
+  QImage image;
+  RandomImage(QRandomGenerator& random, int w, int h, int offset, bool opaque) : storage(size_t(w + 3) * size_t(h) + 8) {
+    for (quint32& px : storage) {
+      const quint32 a = opaque ? 255 : random.bounded(256);
+      auto channel = [&] { return a == 0 ? 0u : quint32(random.bounded(int(a) + 1)); };
+      px = (a << 24) | (channel() << 16) | (channel() << 8) | channel();
+    }
+    image = QImage(reinterpret_cast<uchar*>(storage.data() + offset), w, h, (w + 3) * 4,
+                   opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  }
+};
+
+// Runs make once with the vector loops and once without, and compares what it returns.
+template <typename Make>
+void expectSameBothWays(Make make, const std::string& what) {
+  setVectorKernels(true);
+  const auto vector = make();
+  setVectorKernels(false);
+  const auto scalar = make();
+  setVectorKernels(true);
+  EXPECT_TRUE(vector == scalar) << what;
+}
+
+TEST(VectorKernels, ScaleUpRowsMatchTheirScalarForms) {
+  QRandomGenerator random(11);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int count = int(random.bounded(70)), offset = int(random.bounded(4)), lowWidth = 1 + int(random.bounded(30));
+    std::vector<quint32> low(static_cast<size_t>(lowWidth)), upper(static_cast<size_t>(count + 4)), lower(static_cast<size_t>(count + 4));
+    for (auto* v : {&low, &upper, &lower})
+      for (quint32& px : *v) px = random.generate();
+    std::vector<int> i0(static_cast<size_t>(count)), i1(static_cast<size_t>(count));
+    std::vector<quint32> w(static_cast<size_t>(count));
+    for (int x = 0; x < count; ++x) {
+      i0[size_t(x)] = int(random.bounded(lowWidth));
+      i1[size_t(x)] = int(random.bounded(lowWidth));
+      w[size_t(x)] = random.bounded(257);
+    }
+    std::vector<quint32> a(static_cast<size_t>(count + 4)), b(static_cast<size_t>(count + 4));
+    upscaleAcrossRow(low.data(), i0.data(), i1.data(), w.data(), count, a.data() + offset);
+    upscaleAcrossRowScalar(low.data(), i0.data(), i1.data(), w.data(), count, b.data() + offset);
+    EXPECT_EQ(a, b) << "across, " << count << " pixels";
+    const quint32 wy = random.bounded(257);
+    upscaleBlendRows(upper.data() + offset, lower.data(), wy, count, a.data());
+    upscaleBlendRowsScalar(upper.data() + offset, lower.data(), wy, count, b.data());
+    EXPECT_EQ(a, b) << "blend, " << count << " pixels, weight " << wy;
+  }
+}
+
+TEST(VectorKernels, AreaScalerMatchesItsScalarForm) {
+  QRandomGenerator random(12);
+  for (int trial = 0; trial < 40; ++trial) {
+    const int w = 1 + int(random.bounded(90)), h = 1 + int(random.bounded(40));
+    const RandomImage source(random, w, h, int(random.bounded(4)), trial % 3 == 0);
+    const QSize target(1 + int(random.bounded(w)), 1 + int(random.bounded(h)));
+    const int pad = int(random.bounded(3));
+    expectSameBothWays([&] { return areaScaled(source.image, target, pad).copy(); },
+                       std::to_string(w) + "x" + std::to_string(h) + " to " + std::to_string(target.width()) + "x" +
+                           std::to_string(target.height()));
+  }
+}
+
+TEST(VectorKernels, BilinearSpansMatchTheirScalarForm) {
+  QRandomGenerator random(13);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int w = 4 + int(random.bounded(60)), h = 4 + int(random.bounded(40));
+    const RandomImage source(random, w, h, int(random.bounded(4)), trial % 2 == 0);
+    const RandomImage backdrop(random, 80, 60, 0, false);
+    // Turned, scaled and moved so that runs both stay inside the image and reach past its edge.
+    const QTransform toDevice = QTransform::fromTranslate(-w / 2.0, -h / 2.0) *
+                                QTransform().rotate(random.bounded(40.0) - 20) *
+                                QTransform::fromScale(0.6 + random.bounded(1.2), 0.6 + random.bounded(1.2)) *
+                                QTransform::fromTranslate(40 + random.bounded(8.0), 30 + random.bounded(8.0));
+    std::vector<InteriorBand> spans;
+    for (int y = 0; y < 60; y += 3) {
+      const int x0 = int(random.bounded(40));
+      spans.push_back({y, 3, x0, x0 + int(random.bounded(41))});
+    }
+    const QPoint origin(int(random.bounded(3)), 0);
+    expectSameBothWays(
+        [&] {
+          QImage target = backdrop.image.copy();
+          drawBilinearSpans(target, origin, source.image, toDevice, spans);
+          return target;
+        },
+        "trial " + std::to_string(trial));
+  }
+}
+
+TEST(VectorKernels, PngBytesDoNotDependOnTheVectorLoops) {
+  QRandomGenerator random(14);
+  for (const int w : {1, 3, 4, 5, 17, 33}) {
+    const RandomImage source(random, w, 9, int(random.bounded(4)), w % 2 == 1);
+    expectSameBothWays([&] { return encodePng(source.image, 1); }, std::to_string(w) + " wide");
+  }
+}
+
+}  // namespace
+}  // namespace vantorel

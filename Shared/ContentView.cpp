@@ -217,7 +217,9 @@ void ContentView::apply() {
   for (auto& row : panel_.sliders) {
     const double value = row.value.get();
     row.slider->setValue(value);
-    row.valueText->setText(formatNumber(value, row.control->fractionDigits));
+    // Only the row whose value moved repaints: every row is pushed on every change.
+    const QString text = formatNumber(value, row.control->fractionDigits);
+    if (row.valueText->text() != text) row.valueText->setText(text);
   }
   for (auto& [control, binding] : toggles_) {
     const QSignalBlocker blocker(control);

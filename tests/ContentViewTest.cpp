@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -294,6 +295,52 @@ TEST(ContentViewWatcher, PublishedScreenshotsReplaceTheLoadedOneAndKeepSettings)
   EXPECT_EQ(window.state().sourceImage->size(), QSize(120, 60));
   watcher.stop();
   EXPECT_TRUE(window.state().sourceImage);  // stopping never clears a loaded screenshot
+}
+
+// Collects, in window coordinates, every region painted in one window.
+class PaintedRegions : public QObject {
+ public:
+  explicit PaintedRegions(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  ~PaintedRegions() override { qApp->removeEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (event->type() == QEvent::Paint && widget && widget->window() == window_)
+      painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(window_, QPoint(0, 0)));
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+TEST_F(ContentViewTest, ASliderStepRepaintsThePreviewAndItsOwnRowOnly) {
+  window->resize(1400, 900);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  importThroughDialog(QStringList{writeImage("a.png")});
+  ASSERT_TRUE(window->state().sourceImage);
+  const QRect preview(window->previewArea()->mapTo(window.get(), QPoint(0, 0)), window->previewArea()->size());
+  for (const auto& row : window->panel().sliders) {
+    SCOPED_TRACE(row.control->title);
+    row.slider->setFocus(Qt::TabFocusReason);
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::qWait(30);  // the focus ring settles first
+    QWidget* rowWidget = row.valueText->parentWidget();
+    const QRect rowRect(rowWidget->mapTo(window.get(), QPoint(0, 0)), rowWidget->size());
+    PaintedRegions regions(window.get());
+    QTest::keyClick(target, Qt::Key_Home);
+    QTest::qWait(30);
+    EXPECT_FALSE(regions.painted.intersected(preview).isEmpty());
+    EXPECT_FALSE(regions.painted.intersected(rowRect).isEmpty());
+    EXPECT_TRUE(regions.painted.subtracted(QRegion(preview) + rowRect).isEmpty())
+        << "painted outside: " << regions.painted.subtracted(QRegion(preview) + rowRect).boundingRect().x() << ","
+        << regions.painted.subtracted(QRegion(preview) + rowRect).boundingRect().y();
+  }
 }
 
 }  // namespace

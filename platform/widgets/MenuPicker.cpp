@@ -127,6 +127,11 @@ MenuPicker::MenuPicker(const QString& title, const QStringList& items, QWidget* 
 int MenuPicker::currentIndex() const { return combo_->currentIndex(); }
 
 void MenuPicker::setCurrentIndex(int index) {
+  // Pushed on every change of the window's state: an unchanged choice repaints nothing.
+  if (index == combo_->currentIndex()) {
+    markSelected(index);
+    return;
+  }
   const QSignalBlocker blocker(combo_);
   combo_->setCurrentIndex(index);
   markSelected(combo_->currentIndex());

@@ -115,8 +115,11 @@ int StepSlider::positionFor(double value) const {
 double StepSlider::value() const { return valueAt(slider_->value()); }
 
 void StepSlider::setValue(double value) {
+  // The window pushes every value on every change; only a slider whose position moves repaints.
+  const int position = positionFor(value);
+  if (position == slider_->value()) return;
   const QSignalBlocker blocker(slider_);
-  slider_->setValue(positionFor(value));
+  slider_->setValue(position);
   slider_->update();
 }
 

@@ -64,6 +64,8 @@ void ToggleSwitch::checkStateSet() {
   // click's animation is already heading there.
   const double target = isChecked() ? 1.0 : 0.0;
   if (animation_->state() == QAbstractAnimation::Running && animation_->endValue().toDouble() == target) return;
+  // The platform calls this for an unchanged state too; only a switch that moves repaints.
+  if (animation_->state() != QAbstractAnimation::Running && knobPosition_ == target) return;
   animation_->stop();
   knobPosition_ = target;
   update();

@@ -5,8 +5,10 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
+#include "platform/Dither.h"
 #include "platform/VectorState.h"
 #include "platform/Workers.h"
 
@@ -281,11 +283,28 @@ void upscaleBlendRows(const quint32* upper, const quint32* lower, quint32 wy, in
 }
 
 UpscaleAcross::UpscaleAcross(const QImage& low, int factor, int x0, int x1, int threads) : x0_(x0), factor_(factor) {
-  const bool usable = !low.isNull() && factor >= 1 && low.depth() == 32 && x1 > x0;
+  deep_ = low.format() == QImage::Format_RGBA64_Premultiplied;
+  const bool usable = !low.isNull() && factor >= 1 && (low.depth() == 32 || deep_) && x1 > x0;
   if (!usable) return;
   const AcrossTaps taps = acrossTaps(x0, x1 - x0, factor, low.width());
-  rows_ = QImage(x1 - x0, low.height(), QImage::Format_ARGB32_Premultiplied);
+  rows_ = QImage(x1 - x0, low.height(), deep_ ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied);
   if (rows_.isNull()) return;
+  if (deep_) {
+    // 16 bits a channel across, rounded; the weights are the 8-bit path's.
+    forEachBand(low.height(), 16, threads, [&](int j0, int j1) {
+      for (int j = j0; j < j1; ++j) {
+        const quint16* in = reinterpret_cast<const quint16*>(low.constScanLine(j));
+        quint16* out = reinterpret_cast<quint16*>(rows_.scanLine(j));
+        for (int x = 0; x < x1 - x0; ++x) {
+          const quint16* a = in + 4 * taps.i0[size_t(x)];
+          const quint16* b = in + 4 * taps.i1[size_t(x)];
+          const quint32 w = taps.w[size_t(x)];
+          for (int c = 0; c < 4; ++c) out[4 * x + c] = quint16((a[c] * (256 - w) + b[c] * w + 128) >> 8);
+        }
+      }
+    });
+    return;
+  }
   forEachBand(low.height(), 16, threads, [&](int j0, int j1) {
     clearUpperVectorState();
     for (int j = j0; j < j1; ++j)
@@ -299,10 +318,49 @@ void UpscaleAcross::row(int y, int from, int to, quint32* out) const {
   to = std::min(to, x0_ + rows_.width());
   if (to <= from || rows_.isNull()) return;
   const Tap t = tapFor(y, 0, factor_, rows_.height());
+  if (deep_) {
+    deepRow(t.i0, t.i1, t.w, y, from, to, out);
+    return;
+  }
   const quint32 wy = quint32(std::lround(std::clamp(t.w, 0.0f, 1.0f) * 256));
   const quint32* upper = reinterpret_cast<const quint32*>(rows_.constScanLine(t.i0)) + (from - x0_);
   const quint32* lower = reinterpret_cast<const quint32*>(rows_.constScanLine(t.i1)) + (from - x0_);
   upscaleBlendRows(upper, lower, wy, to - from, out);
+}
+
+// Two 16-bit rows blended down and dithered to 8 bits at each device pixel, in floats of levels.
+void UpscaleAcross::deepRow(int i0, int i1, float w, int y, int from, int to, quint32* out) const {
+  const float wy = std::clamp(w, 0.0f, 1.0f);
+  const quint16* upper = reinterpret_cast<const quint16*>(rows_.constScanLine(i0)) + 4 * (from - x0_);
+  const quint16* lower = reinterpret_cast<const quint16*>(rows_.constScanLine(i1)) + 4 * (from - x0_);
+  float offsets[8];
+  for (int k = 0; k < 8; ++k) offsets[(from + k) & 7] = 0.5f + ditherOffset(from + k, y);
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 toLevels = _mm_set1_ps(1.0f / 257.0f), weight = _mm_set1_ps(wy);
+  auto load = [&](const quint16* p) {
+    // red, green, blue, alpha words to blue, green, red, alpha floats: an ARGB32 word's bytes.
+    const __m128 v = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+  };
+  for (int x = from; x < to; ++x, upper += 4, lower += 4) {
+    const __m128 a = load(upper), b = load(lower);
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), weight)), toLevels),
+                                _mm_set1_ps(offsets[x & 7]));
+    const __m128i i = _mm_cvttps_epi32(_mm_max_ps(v, _mm_setzero_ps()));
+    const __m128i packed = _mm_packs_epi32(i, i);
+    out[x - from] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+  }
+#else
+  for (int x = from; x < to; ++x, upper += 4, lower += 4) {
+    int v[4];
+    for (int c = 0; c < 4; ++c) {
+      const float a = upper[c], b = lower[c];
+      v[c] = std::clamp(int((a + (b - a) * wy) / 257.0f + offsets[x & 7]), 0, 255);
+    }
+    out[x - from] = quint32(v[2]) | (quint32(v[1]) << 8) | (quint32(v[0]) << 16) | (quint32(v[3]) << 24);
+  }
+#endif
 }
 
 void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigin) {
@@ -331,8 +389,63 @@ QRect paintedDeviceRect(const QPainter& painter) {
   return rect;
 }
 
+namespace {
+
+// The same blur at 16 bits a channel, for layers that are dithered down later.
+QImage gaussianBlurredDeep(const QImage& src, double sigma, BlurEdges edges) {
+  const int w = src.width(), h = src.height();
+  const int f = reductionFactor(sigma);
+  const int lw = (w + f - 1) / f, lh = (h + f - 1) / f;
+  std::vector<float> planes[4];  // red, green, blue, alpha
+  for (auto& p : planes) p.assign(size_t(lw) * size_t(lh), 0.0f);
+  std::vector<float> counts(size_t(lw) * size_t(lh), 0.0f);
+  for (int y = 0; y < h; ++y) {
+    const quint16* row = reinterpret_cast<const quint16*>(src.constScanLine(y));
+    const size_t base = size_t(y / f) * size_t(lw);
+    for (int x = 0; x < w; ++x) {
+      const size_t i = base + size_t(x / f);
+      for (int c = 0; c < 4; ++c) planes[c][i] += float(row[4 * x + c]);
+      counts[i] += 1;
+    }
+  }
+  const float full = float(f * f);
+  for (size_t i = 0; i < counts.size(); ++i) {
+    const float n = edges == BlurEdges::extend ? counts[i] : full;
+    for (auto& p : planes) p[i] /= n;
+  }
+  const double sl = reducedSigma(sigma, f);
+  for (auto& p : planes) blurPlane(p, lw, lh, sl, edges);
+
+  QImage out(w, h, QImage::Format_RGBA64_Premultiplied);
+  if (out.isNull()) return out;
+  std::vector<Tap> xs(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) xs[size_t(x)] = tapFor(x, 0, f, lw);
+  for (int y = 0; y < h; ++y) {
+    const Tap ty = tapFor(y, 0, f, lh);
+    quint16* row = reinterpret_cast<quint16*>(out.scanLine(y));
+    const size_t r0 = size_t(ty.i0) * size_t(lw), r1 = size_t(ty.i1) * size_t(lw);
+    for (int x = 0; x < w; ++x) {
+      const Tap& tx = xs[size_t(x)];
+      int c[4];
+      for (int k = 0; k < 4; ++k) {
+        const std::vector<float>& p = planes[k];
+        const float top = p[r0 + size_t(tx.i0)] + (p[r0 + size_t(tx.i1)] - p[r0 + size_t(tx.i0)]) * tx.w;
+        const float bottom = p[r1 + size_t(tx.i0)] + (p[r1 + size_t(tx.i1)] - p[r1 + size_t(tx.i0)]) * tx.w;
+        c[k] = std::clamp(int(top + (bottom - top) * ty.w + 0.5f), 0, 65535);
+      }
+      for (int k = 0; k < 3; ++k) row[4 * x + k] = quint16(std::min(c[k], c[3]));
+      row[4 * x + 3] = quint16(c[3]);
+    }
+  }
+  out.setDevicePixelRatio(src.devicePixelRatio());
+  return out;
+}
+
+}  // namespace
+
 QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges) {
   if (image.isNull() || !(sigma > 0)) return image;
+  if (image.format() == QImage::Format_RGBA64_Premultiplied) return gaussianBlurredDeep(image, sigma, edges);
   const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = src.width(), h = src.height();
   const int f = reductionFactor(sigma);
@@ -456,13 +569,16 @@ void SoftShape::horizontalRow(int j, int x0, int x1, float* out) const {
   }
   const float* r = &coverage_[size_t(j) * size_t(lowWidth_)];
   const float inv = 1.0f / float(factor_);
-  for (int x = x0; x < x1; ++x) {
+  auto cell = [&](int i) { return (i >= 0 && i < lowWidth_) ? r[i] : 0.0f; };
+  // The device pixels between two cell centres share their pair of cells: one floor per cell,
+  // not per pixel.
+  for (int x = x0; x < x1;) {
     const float u = (float(x - lowOrigin_.x()) + 0.5f) * inv - 0.5f;
     const int i = int(std::floor(u));
-    const float wx = u - float(i);
-    const float a = (i >= 0 && i < lowWidth_) ? r[i] : 0.0f;
-    const float b = (i + 1 >= 0 && i + 1 < lowWidth_) ? r[i + 1] : 0.0f;
-    out[x - x0] = a + (b - a) * wx;
+    int end = lowOrigin_.x() + int(std::ceil((float(i) + 1.5f) * float(factor_) - 0.5f));
+    end = std::clamp(end, x + 1, x1);
+    const float a = cell(i), d = cell(i + 1) - a;
+    for (; x < end; ++x) out[x - x0] = a + d * ((float(x - lowOrigin_.x()) + 0.5f) * inv - 0.5f - float(i));
   }
 }
 
@@ -576,6 +692,96 @@ void SoftShape::draw(QPainter& painter, const QColor& color, const QPolygonF& co
                             QTransform::fromTranslate(lowOrigin_.x(), lowOrigin_.y()) * move * hidpi);
   painter.drawImage(QPointF(0, 0), tinted(color));
   painter.restore();
+}
+
+void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const QPolygonF& covered) const {
+  if (isEmpty() || color.alpha() == 0 || target.isNull()) return;
+  const bool deep = target.format() == QImage::Format_RGBA64_Premultiplied;
+  if (!deep && target.format() != QImage::Format_ARGB32_Premultiplied) return;
+  if (!sharp_.empty()) {
+    // Unblurred: the plain shapes, antialiased, in the layer's device space.
+    QPainter p(&target);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double dpr = target.devicePixelRatio();
+    p.setWorldTransform(toDevice_ * QTransform::fromTranslate(-origin.x(), -origin.y()) *
+                        QTransform::fromScale(1 / dpr, 1 / dpr));
+    for (const Caster& c : sharp_) {
+      QPainterPath own;
+      own.setFillRule(c.shape.fillRule());
+      own.addPath(c.shape);
+      p.setOpacity(c.opacity);
+      p.fillPath(own, color);
+    }
+    return;
+  }
+  const QRect rect = deviceRect_ & QRect(origin, target.size());
+  if (rect.isEmpty() || coverage_.empty()) return;
+  const std::vector<InteriorBand> inner = covered.size() >= 3 ? interiorBands(rect, covered) : std::vector<InteriorBand>{};
+  const QRgb pm = qPremultiply(color.rgba());
+  // Premultiplied colour in levels, in the byte order of an ARGB32 word (blue first).
+  const float colour[4] = {float(qBlue(pm)), float(qGreen(pm)), float(qRed(pm)), float(qAlpha(pm))};
+#ifdef __SSE2__
+  const __m128 colourV = _mm_loadu_ps(colour);
+#endif
+  std::vector<float> row(size_t(rect.width())), upper(size_t(rect.width())), lower(size_t(rect.width()));
+  size_t band = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    while (band < inner.size() && inner[band].top + inner[band].rows <= y) ++band;
+    const bool skips = band < inner.size() && inner[band].top <= y;
+    const int skip0 = skips ? std::clamp(inner[band].x0, rect.left(), rect.right() + 1) : rect.right() + 1;
+    const int skip1 = skips ? std::clamp(inner[band].x1, skip0, rect.right() + 1) : rect.right() + 1;
+    // Only the parts the covering shape leaves visible are interpolated at all.
+    const double v = (y + 0.5 - lowOrigin_.y()) / factor_ - 0.5;
+    const int j = int(std::floor(v));
+    const float wy = float(v - j);
+    for (const auto& [x0, x1] : {std::pair{rect.left(), skip0}, std::pair{skip1, rect.right() + 1}}) {
+      if (x1 <= x0) continue;
+      const size_t at = size_t(x0 - rect.left()), n = size_t(x1 - x0);
+      horizontalRow(j, x0, x1, upper.data() + at);
+      horizontalRow(j + 1, x0, x1, lower.data() + at);
+      for (size_t i = at; i < at + n; ++i) row[i] = upper[i] + (lower[i] - upper[i]) * wy;
+    }
+    uchar* line = target.scanLine(y - origin.y());
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      if (x >= skip0 && x < skip1) {
+        x = skip1 - 1;
+        continue;
+      }
+      const float k = std::clamp(row[size_t(x - rect.left())], 0.0f, 1.0f);
+      if (k <= 0) continue;
+      const float keep = 1.0f - colour[3] * k / 255.0f;
+      if (deep) {
+        // RGBA64 is red, green, blue, alpha in 16-bit words.
+        quint16* px = reinterpret_cast<quint16*>(line) + 4 * (x - origin.x());
+        constexpr int order[4] = {2, 1, 0, 3};
+        for (int c = 0; c < 4; ++c) {
+          const float v = colour[c] * 257.0f * k + float(px[order[c]]) * keep;
+          px[order[c]] = quint16(std::clamp(int(v + 0.5f), 0, 65535));
+        }
+      } else {
+        uchar* px = line + 4 * (x - origin.x());
+        const float offset = 0.5f + ditherOffset(x, y);
+#ifdef __SSE2__
+        // The same sums four channels at a time; the colour is premultiplied and every channel
+        // rounds with the same offset, so no colour rises above its alpha.
+        const __m128i zero = _mm_setzero_si128();
+        int word;
+        std::memcpy(&word, px, 4);
+        const __m128 d = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+        const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(colourV, _mm_set1_ps(k)), _mm_mul_ps(d, _mm_set1_ps(keep))),
+                                    _mm_set1_ps(offset));
+        const __m128i i = _mm_cvttps_epi32(v);
+        const __m128i packed = _mm_packs_epi32(i, i);
+        word = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+        std::memcpy(px, &word, 4);
+#else
+        int v[4];
+        for (int c = 0; c < 4; ++c) v[c] = std::clamp(int(colour[c] * k + float(px[c]) * keep + offset), 0, 255);
+        for (int c = 0; c < 4; ++c) px[c] = uchar(v[c]);
+#endif
+      }
+    }
+  }
 }
 
 void drawBlurredDisc(QPainter& painter, QPointF centre, double radius, const QColor& color, double sigma) {

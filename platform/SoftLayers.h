@@ -58,6 +58,12 @@ class SoftShape {
   // painter's device pixels now) may name what is painted over opaquely afterwards: it is skipped.
   void draw(QPainter& painter, const QColor& color, const QPolygonF& covered = {}) const;
 
+  // Blends the layer in color source-over straight into target, whose top-left pixel is device
+  // pixel origin of the space the layer was made for, skipping covered (a convex polygon in that
+  // space, painted over opaquely afterwards). Into ARGB32_Premultiplied the result is dithered to
+  // 8 bits; into RGBA64_Premultiplied it keeps 16. Other formats are left alone.
+  void blend(QImage& target, QPoint origin, const QColor& color, const QPolygonF& covered = {}) const;
+
   [[nodiscard]] bool isEmpty() const { return sharp_.empty() && coverage_.empty(); }
   [[nodiscard]] QRect deviceRect() const { return deviceRect_; }
 
@@ -105,7 +111,8 @@ void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigi
 
 // The same scale-up in two passes, for painting only the parts of each row that show: every
 // reduced row interpolated across device columns [x0, x1) once, then any device row blended from
-// the two it lies between. Prepared once, it serves many frames and bands (const, so bands may
+// the two it lies between. A low image of 16 bits a channel (RGBA64_Premultiplied) keeps that
+// precision up to the last step and is dithered to 8 bits at each device pixel. Prepared once, it serves many frames and bands (const, so bands may
 // read it in parallel).
 class UpscaleAcross {
  public:
@@ -117,9 +124,13 @@ class UpscaleAcross {
   [[nodiscard]] bool isNull() const { return rows_.isNull(); }
 
  private:
+  // Device row y's pixels [from, to) from reduced rows i0 and i1, w towards i1.
+  void deepRow(int i0, int i1, float w, int y, int from, int to, quint32* out) const;
+
   QImage rows_;  // one interpolated row per reduced row
   int x0_ = 0;
   int factor_ = 1;
+  bool deep_ = false;  // 16 bits a channel, dithered to 8 at each device pixel
 };
 
 // The scale-up's kernels. The vector forms must give exactly the scalar forms' bytes.

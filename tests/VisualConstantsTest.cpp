@@ -70,7 +70,7 @@ TEST(VisualConstants, BloomsAtTheirCentres) {
       const double a = 0.24 * cover(at, L.bloomACentre, 90), b = 0.12 * cover(at, L.bloomBCentre, 120);
       for (int shift : {0, 8, 16}) {
         const double bg = channel(without.pixel(at.toPoint()), shift);
-        EXPECT_NEAR(channel(with.pixel(at.toPoint()), shift), (bg + (255 - bg) * a) * (1 - b), 3.5) << at.x();
+        EXPECT_NEAR(channel(with.pixel(at.toPoint()), shift), (bg + (255 - bg) * a) * (1 - b), 2) << at.x();
       }
     }
   }

@@ -25,6 +25,8 @@ constexpr double canvasCornerRadius = 28;
 
 constexpr double bloomABlur = 90;
 constexpr double bloomBBlur = 120;
+constexpr double bloomAOpacity = 0.24;  // white
+constexpr double bloomBOpacity = 0.12;  // black
 
 constexpr double shadowOpacity = 0.24;
 constexpr double shadowDrop = 0.45;  // of the shadow radius, downwards before the tilt
@@ -149,44 +151,51 @@ QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Sc
   return c.padded[depth];
 }
 
-// Background and blooms on the reduced grid; the grid's last row and column reach past the
-// canvas edge, so the background is painted that far too (its ramp only shifts by under a grid
-// cell at the far corner) and scaling up never blends with emptiness.
+// Background and blooms on the reduced grid, at 16 bits a channel so that the scale-up can dither
+// them to 8; the grid's last row and column reach past the canvas edge, so the background is
+// painted that far too (its ramp only shifts by under a grid cell at the far corner) and scaling
+// up never blends with emptiness.
 QImage reducedBackdrop(QSize pixels, double scale, const ScreenshotCanvasLayout& layout, const CaptureSettings& s) {
   const int f = backdropReduction;
-  QImage low((pixels.width() + f - 1) / f, (pixels.height() + f - 1) / f, QImage::Format_ARGB32_Premultiplied);
+  QImage low((pixels.width() + f - 1) / f, (pixels.height() + f - 1) / f, QImage::Format_RGBA64_Premultiplied);
   low.fill(Qt::transparent);
   QPainter p(&low);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(scale / f, scale / f);
   s.background.paint(p, QRectF(0, 0, low.width() * f / scale, low.height() * f / scale));
+  const QTransform toLow = p.deviceTransform();
+  p.end();
   if (s.glassHighlight) {
     const double r = layout.bloomDiameter / 2;
-    drawBlurredDisc(p, layout.bloomACentre, r, Color::white().withOpacity(0.24).toQColor(), bloomABlur);
-    drawBlurredDisc(p, layout.bloomBCentre, r, Color::black().withOpacity(0.12).toQColor(), bloomBBlur);
+    QPainterPath a, b;
+    a.addEllipse(layout.bloomACentre, r, r);
+    b.addEllipse(layout.bloomBCentre, r, r);
+    SoftShape::make(a, toLow, bloomABlur, low.rect()).blend(low, {0, 0}, Color::white().withOpacity(bloomAOpacity).toQColor());
+    SoftShape::make(b, toLow, bloomBBlur, low.rect()).blend(low, {0, 0}, Color::black().withOpacity(bloomBOpacity).toQColor());
   }
   return low;
 }
 
 QImage frostedMaterial(const QImage& reducedBackdrop, double scale) {
   QImage frosted = gaussianBlurred(reducedBackdrop, materialBlur * scale / backdropReduction, BlurEdges::extend);
+  if (frosted.format() != QImage::Format_RGBA64_Premultiplied) return frosted;
   const float w = float(materialWhite), k = float(materialSaturation);
   for (int y = 0; y < frosted.height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(frosted.scanLine(y));
+    QRgba64* row = reinterpret_cast<QRgba64*>(frosted.scanLine(y));
     for (int x = 0; x < frosted.width(); ++x) {
-      const QRgb px = row[x];
-      const int alpha = qAlpha(px);
+      const QRgba64 px = row[x];
+      const int alpha = px.alpha();
       if (alpha == 0) continue;
       // Straight colour in 0..1, saturated about its luma, washed with white, premultiplied again.
-      const float a = float(alpha) / 255.0f, unit = 1.0f / float(alpha);
-      const float c[3] = {float(qRed(px)) * unit, float(qGreen(px)) * unit, float(qBlue(px)) * unit};
+      const float a = float(alpha) / 65535.0f, unit = 1.0f / float(alpha);
+      const float c[3] = {float(px.red()) * unit, float(px.green()) * unit, float(px.blue()) * unit};
       const float luma = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
-      int out[3];
+      quint16 out[3];
       for (int i = 0; i < 3; ++i) {
         const float saturated = std::clamp(luma + (c[i] - luma) * k, 0.0f, 1.0f);
-        out[i] = int((saturated * (1 - w) + w) * a * 255.0f + 0.5f);
+        out[i] = quint16(std::min(float(alpha), (saturated * (1 - w) + w) * a * 65535.0f + 0.5f));
       }
-      row[x] = qRgba(out[0], out[1], out[2], alpha);
+      row[x] = QRgba64::fromRgba64(out[0], out[1], out[2], quint16(alpha));
     }
   }
   return frosted;
@@ -426,15 +435,15 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
     }
   }
 
+  // The shadow goes straight into the band's pixels, dithered, before the painter starts.
+  f.shadow.blend(band, QPoint(0, y0), Color::black().withOpacity(shadowOpacity).toQColor(), f.plateConvex);
+
   QPainter p(&band);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QTransform bandShift = QTransform::fromTranslate(0, -y0 / f.scale);
   const QTransform deviceShift = QTransform::fromTranslate(0, -y0);
   const QTransform deviceWorld = QTransform::fromScale(1 / f.scale, 1 / f.scale);  // logical = device pixels
-
-  p.setWorldTransform(f.tilt * bandShift);
-  f.shadow.draw(p, Color::black().withOpacity(shadowOpacity).toQColor(), f.plateConvex.translated(0, -y0));
 
   // The plate shows the material in canvas space: what lies behind it does not turn with it. Its
   // interior is written straight into the band; only the rim goes through the painter, from a

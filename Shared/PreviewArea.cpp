@@ -74,10 +74,17 @@ class PreviewCanvasView : public QWidget {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (image_) {
       const double ratio = devicePixelRatioF();
-      // On whole device pixels the frame is a plain copy: no resampling, no blur.
-      const QPointF origin = canvasRect().topLeft();
-      painter.drawImage(QPointF(std::round(origin.x() * ratio) / ratio, std::round(origin.y() * ratio) / ratio),
-                        renderedCanvas(ratio));
+      // On whole device pixels the frame is a plain copy: no resampling, no blur. The widget's own
+      // place in the window may fall between device pixels at a fractional ratio (1.25, 1.5), so
+      // the frame is placed in device space, one frame pixel on one device pixel.
+      const QImage& frame = renderedCanvas(ratio);
+      const QTransform device = painter.deviceTransform();
+      const QPointF at = device.map(canvasRect().topLeft());
+      painter.save();
+      painter.setWorldTransform(device.inverted() * painter.worldTransform());
+      painter.drawImage(QRectF(QPointF(std::round(at.x()), std::round(at.y())), QSizeF(frame.size())), frame,
+                        QRectF(frame.rect()));
+      painter.restore();
     } else {
       painter.translate(canvasRect().topLeft());
       WelcomeCanvas{settings_}.paint(painter, canvas_, buttonSize_);

@@ -166,8 +166,8 @@ bool jpegCanFillItsFrame(const QByteArray& bytes) {
 
 // Follows the runs of an RLE8 or RLE4 bitmap (bottom-up rows) without drawing them. Qt's reader
 // leaves untouched whatever the runs do not reach: data that ends early, an end-of-bitmap code
-// before the last row, or a delta that jumps over pixels would show the memory the picture was
-// allocated in, so each of those refuses the file. A row ended early is filled by the reader.
+// before the last row, a row ended before its last pixel, or a delta that jumps over pixels
+// would show the memory the picture was allocated in, so each of those refuses the file.
 bool bmpRunsReachEveryRow(const QByteArray& bytes, qsizetype at, qint64 width, qint64 height, bool fourBit) {
   qint64 x = 0, y = 0;
   while (y < height) {
@@ -177,7 +177,8 @@ bool bmpRunsReachEveryRow(const QByteArray& bytes, qsizetype at, qint64 width, q
     at += 2;
     if (count > 0) {
       x += count;
-    } else if (code == 0) {  // end of row
+    } else if (code == 0) {  // end of row: the rest of a short row would stay unwritten
+      if (x < width) return false;
       x = 0;
       ++y;
     } else if (code == 1) {  // end of bitmap

@@ -95,26 +95,25 @@ struct Case {
 std::vector<Case> cases() {
   const QByteArray jpeg = encode(varied(96, 64), "jpeg", 90);
   const QByteArray progressive = encode(varied(96, 64), "jpeg", 90, true);
-  const QByteArray frame = webpBitstreamChunk(encode(QImage(8, 8, QImage::Format_RGB32).copy(), "webp", 100));
   QImage red(8, 8, QImage::Format_RGB32);
   red.fill(qRgb(240, 20, 20));
   const QByteArray redFrame = webpBitstreamChunk(encode(red, "webp", 100));
   const QByteArray animated =
-      riffWebp(vp8xChunk(webpAnimation | webpAlpha, 16, 16) + riffChunk("ANIM", QByteArray(6, '\0')) +
+      riffWebp(vp8xChunk(webpAnimation | webpAlpha, 32, 32) + riffChunk("ANIM", QByteArray(6, '\0')) +
                anmfChunk(4, 4, 8, 8, redFrame));
   const QByteArray still = encode(varied(40, 30), "webp", 80);
   const QByteArray deepPng = encode(varied(30, 20).convertToFormat(QImage::Format_RGBA64), "png");
   const QByteArray palettePng = encode(varied(30, 20).convertToFormat(QImage::Format_Indexed8), "png");
   const auto decodes = [](QSize size) { return [size](const QImage& image) { EXPECT_EQ(image.size(), size); }; };
   return {
-      {"rle8 complete", rleBmp(64, 8, rows(8, 64)), decodes({64, 8})},
-      {"rle8 rows ended early, filled by the reader", rleBmp(64, 8, rows(8, 3)), decodes({64, 8})},
-      {"rle8 last row full without the end code", rleBmp(64, 8, rows(8, 64, false).chopped(2)), decodes({64, 8})},
-      {"rle8 cut inside its runs", rleBmp(64, 8, rows(8, 64).left(10)), {}},
-      {"rle8 ending before its last row", rleBmp(64, 8, rows(3, 64)), {}},
-      {"rle8 without any end", rleBmp(64, 8, rows(3, 64, false)), {}},
-      {"rle8 delta jumping over pixels", rleBmp(64, 8, QByteArray("\0\2\3\3\2\7\0\1", 8)), {}},
-      {"rle4 cut inside its runs", rleBmp(64, 8, rows(8, 64).left(6), 2), {}},
+      {"rle8 complete", rleBmp(64, 32, rows(32, 64)), decodes({64, 32})},
+      {"rle8 last row full without the end code", rleBmp(64, 32, rows(32, 64, false).chopped(2)), decodes({64, 32})},
+      {"rle8 rows ended before their last pixel", rleBmp(64, 32, rows(32, 3)), {}},
+      {"rle8 cut inside its runs", rleBmp(64, 32, rows(32, 64).left(10)), {}},
+      {"rle8 ending before its last row", rleBmp(64, 32, rows(3, 64)), {}},
+      {"rle8 without any end", rleBmp(64, 32, rows(3, 64, false)), {}},
+      {"rle8 delta jumping over pixels", rleBmp(64, 32, QByteArray("\0\2\3\3\2\7\0\1", 8)), {}},
+      {"rle4 cut inside its runs", rleBmp(64, 32, rows(32, 64).left(6), 2), {}},
       {"rle8 of 1 KB claiming 16384 × 16384", rleBmp(16384, 16384, rows(200, 255)), {}},
       {"jpeg complete", jpeg, decodes({96, 64})},
       {"jpeg frame taller than its data", withFrameSize(jpeg, 96, 400), {}},
@@ -126,9 +125,9 @@ std::vector<Case> cases() {
       {"webp still cut", still.left(still.size() - 10), {}},
       {"animated webp, first frame inside a larger canvas", animated,
        [](const QImage& image) {
-         ASSERT_EQ(image.size(), QSize(16, 16));
+         ASSERT_EQ(image.size(), QSize(32, 32));
          EXPECT_EQ(image.pixel(0, 0), 0u) << "outside the frame: transparent";
-         EXPECT_EQ(image.pixel(15, 15), 0u);
+         EXPECT_EQ(image.pixel(31, 31), 0u);
          EXPECT_EQ(image.pixel(8, 8), qRgb(240, 20, 20));
        }},
       {"animated webp cut inside its frame", animated.left(animated.size() - 12), {}},
@@ -150,7 +149,8 @@ TEST(DecodeFault, PicturesTheDataCannotFillAreRefused) {
 }
 
 // glibc fills each new allocation with the perturb byte's complement: memory a decoder
-// allocates and never writes then differs between the two runs.
+// allocates and never writes then differs between the two runs. Only allocations past the
+// per-thread cache (above about 1 KB) are filled, so every fixture's pixels are larger.
 TEST(DecodeFault, TheSameFileGivesTheSamePixelsWhateverWasInMemoryBefore) {
   for (const Case& c : cases()) {
     std::optional<QImage> first, second;

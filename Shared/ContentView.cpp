@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMimeData>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QFileInfo>
@@ -139,8 +140,11 @@ void ContentView::placeOnScreen(QScreen* screen, const QWidget* from) {
   const QSize minimum = minimumSizeHint().expandedTo(minimumSize());
   QRect client = initialWindowGeometry(available, knownFrame(), minimum);
   if (from) {
-    const QRect cascaded = client.translated(from->geometry().topLeft() + QPoint(28, 28) - client.topLeft());
-    if (available.marginsRemoved(knownFrame()).contains(cascaded)) client = cascaded;
+    // A step below and right of the other window, shorter and narrower where the screen ends,
+    // so the new window never hides exactly behind or in front of it.
+    const QRect room = available.marginsRemoved(knownFrame());
+    const QRect cascaded = QRect(from->geometry().topLeft() + QPoint(28, 28), client.size()) & room;
+    if (cascaded.width() >= minimum.width() && cascaded.height() >= minimum.height()) client = cascaded;
   }
   setGeometry(client);
   placedOn_ = screen;

@@ -22,6 +22,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMimeData;
+class QLockFile;
 class QTemporaryDir;
 class QScreen;
 
@@ -35,6 +36,10 @@ class StepSlider;
 class StyledButton;
 class ToggleSwitch;
 struct NumberControl;
+
+// Removes the drag-out folders under base whose window's process ended without closing it (killed,
+// or lost with its session): their lock is no longer held. Folders of running windows stay.
+void removeStaleDragFolders(const QString& base);
 
 class ContentView : public QMainWindow {
   Q_OBJECT
@@ -189,7 +194,8 @@ class ContentView : public QMainWindow {
   bool restoring_ = false;
   QScreen* placedOn_ = nullptr;
   QString lastExportFolder_;
-  std::unique_ptr<QTemporaryDir> dragFolder_;  // holds the dragged-out file while the window lives  // where this window last saved, for the next save dialog  // until the window manager's real frame is known
+  std::unique_ptr<QTemporaryDir> dragFolder_;  // holds the dragged-out file while the window lives
+  std::unique_ptr<QLockFile> dragFolderLock_;  // held while it does, so a later run can tell it is stale  // where this window last saved, for the next save dialog  // until the window manager's real frame is known
 
   Panel panel_;
   Actions actions_;

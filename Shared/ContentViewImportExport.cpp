@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QPixmap>
@@ -59,7 +61,27 @@ namespace {
 // Marks the data of a drag that started in a window, so the window does not take back its own picture.
 constexpr auto ownDragFormat = "application/x-vantorel-drag-source";
 QByteArray dragSourceId(const QWidget* window) { return QByteArray::number(quintptr(window), 16); }
+
+// The session's runtime folder is emptied at logout, so a dragged-out file outlives no session
+// even when the process is killed before its windows close.
+QDir dragFolderBase() {
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  return runtime.isEmpty() ? QDir::temp() : QDir(runtime);
+}
+
 }  // namespace
+
+void removeStaleDragFolders(const QString& basePath) {
+  const QDir base(basePath);
+  for (const QString& name : base.entryList({QStringLiteral("vantorel-drag-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QDir folder(base.filePath(name));
+    QLockFile owner(folder.filePath(QStringLiteral("owner.lock")));
+    owner.setStaleLockTime(0);
+    if (!QFileInfo::exists(owner.fileName()) || !owner.tryLock(0)) continue;
+    owner.unlock();
+    folder.removeRecursively();
+  }
+}
 
 std::unique_ptr<QMimeData> ContentView::exportDragData() {
   if (!state_.sourceImage) return nullptr;
@@ -68,11 +90,16 @@ std::unique_ptr<QMimeData> ContentView::exportDragData() {
   QApplication::restoreOverrideCursor();
   if (!bytes) return nullptr;
   if (!dragFolder_) {
-    dragFolder_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vantorel-XXXXXX")));
+    static const bool swept = (removeStaleDragFolders(dragFolderBase().path()), true);
+    (void)swept;
+    dragFolder_ = std::make_unique<QTemporaryDir>(dragFolderBase().filePath(QStringLiteral("vantorel-drag-XXXXXX")));
     if (!dragFolder_->isValid()) {
       dragFolder_.reset();
       return nullptr;
     }
+    dragFolderLock_ = std::make_unique<QLockFile>(dragFolder_->filePath(QStringLiteral("owner.lock")));
+    dragFolderLock_->setStaleLockTime(0);
+    (void)dragFolderLock_->tryLock(0);
   }
   const QString path = dragFolder_->filePath(QStringLiteral("vantorel-export.png"));
   auto data = std::make_unique<QMimeData>();
@@ -102,7 +129,10 @@ void ContentView::startDragOut() {
 
 void ContentView::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
-  if (event->isAccepted()) dragFolder_.reset();
+  if (event->isAccepted()) {
+    dragFolderLock_.reset();
+    dragFolder_.reset();
+  }
 }
 
 void ContentView::dragEnterEvent(QDragEnterEvent* event) {

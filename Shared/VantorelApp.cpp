@@ -28,6 +28,10 @@ QPalette lightPalette(const QStyle& style) {
   colours.setColor(QPalette::ButtonText, QColor(28, 28, 30));
   colours.setColor(QPalette::Highlight, palette::accent());
   colours.setColor(QPalette::HighlightedText, Qt::white);
+  // Setting a role sets it for every state; disabled menu commands and controls must still look
+  // unavailable.
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    colours.setColor(QPalette::Disabled, role, QColor(28, 28, 30, 90));
   return colours;
 }
 

@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QSysInfo>
 #include <cstdlib>
 #include <QUrl>
 #include <QSlider>
@@ -354,6 +355,18 @@ TEST_F(WindowCommandsTest, ADragOutCarriesTheExportAsDataAndAsAFileThatGoesWithT
     ASSERT_TRUE(other.state().sourceImage);
     EXPECT_EQ(other.state().sourceImage->size(), QSize(2400, 1488));
   }
+
+  // A later run sweeps folders whose process died, never those of a running window.
+  QTemporaryDir base;
+  ASSERT_TRUE(QDir(base.path()).mkpath("vantorel-drag-dead"));
+  QFile deadLock(base.filePath("vantorel-drag-dead/owner.lock"));
+  ASSERT_TRUE(deadLock.open(QIODevice::WriteOnly));
+  deadLock.write("2147483646\nvantorel_tests\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  deadLock.close();
+  removeStaleDragFolders(base.path());
+  removeStaleDragFolders(QFileInfo(QFileInfo(file).absolutePath()).absolutePath());
+  EXPECT_FALSE(QFileInfo::exists(base.filePath("vantorel-drag-dead")));
+  EXPECT_TRUE(QFileInfo::exists(file));
 
   window->close();
   EXPECT_FALSE(QFileInfo::exists(file));

@@ -136,18 +136,8 @@ class PreviewCanvasView : public QWidget {
     if (stale) {
       const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
       if (asExported_) {
-        // The export's own layout, its lengths relative to 2400 points. The export's pixels,
-        // area-averaged down to what the canvas covers on screen, are what the export looks
-        // like at this size; its own layers stay cached while a slider moves.
-        const double scale = ratio * canvas_.width() / exportCanvasSize.width();
-        const ScreenshotCanvas composition(*image_, settings_);
-        if (scale >= 1) {
-          rendered_ = composition.render(exportCanvasSize, scale, threads, &exportCache_);
-        } else {
-          const QSize pixels(int(std::lround(canvas_.width() * ratio)), int(std::lround(canvas_.height() * ratio)));
-          rendered_ = areaScaled(composition.render(exportCanvasSize, 1, threads, &exportCache_), pixels, 0, threads);
-        }
-        rendered_.setDevicePixelRatio(ratio);
+        // Its own cache: the export-sized layers stay while a slider moves.
+        rendered_ = renderAsExported(ScreenshotCanvas(*image_, settings_), canvas_, ratio, threads, &exportCache_);
       } else {
         rendered_ = ScreenshotCanvas(*image_, settings_).render(canvas_, ratio, threads, &cache_);
       }
@@ -183,6 +173,22 @@ class PreviewCanvasView : public QWidget {
   qint64 renderedKey_ = 0;
   bool renderedAsExported_ = false;
 };
+
+QImage renderAsExported(const ScreenshotCanvas& composition, QSizeF canvas, double ratio, int threads,
+                        CanvasRenderCache* cache) {
+  // The export's pixels, area-averaged down to what the canvas covers on screen, are what the
+  // export looks like at this size. The renderer is asked for one pixel per point or more only.
+  const double scale = ratio * canvas.width() / exportCanvasSize.width();
+  QImage shown;
+  if (scale >= 1) {
+    shown = composition.render(exportCanvasSize, scale, threads, cache);
+  } else {
+    const QSize pixels(int(std::lround(canvas.width() * ratio)), int(std::lround(canvas.height() * ratio)));
+    shown = areaScaled(composition.render(exportCanvasSize, 1, threads, cache), pixels, 0, threads);
+  }
+  shown.setDevicePixelRatio(ratio);
+  return shown;
+}
 
 PreviewArea::PreviewArea(QWidget* parent) : QScrollArea(parent), view_(new PreviewCanvasView(this)) {
   setFrameShape(QFrame::NoFrame);

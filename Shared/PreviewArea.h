@@ -10,7 +10,15 @@
 
 namespace vantorel {
 
+class CanvasRenderCache;
 class PreviewCanvasView;
+class ScreenshotCanvas;
+
+// What Preview as Exported shows: the composition laid out at the export's 2400 × 1488 points
+// and scaled down to a canvas of canvas points at ratio device pixels per point, whose device
+// pixel ratio it carries. cache keeps the export-sized layers between frames (may be null).
+[[nodiscard]] QImage renderAsExported(const ScreenshotCanvas& composition, QSizeF canvas, double ratio, int threads,
+                                      CanvasRenderCache* cache);
 class StyledButton;
 
 class PreviewArea : public QScrollArea {

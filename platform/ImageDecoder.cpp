@@ -17,6 +17,7 @@
 #include "platform/ExifOrientation.h"
 #include "platform/FileRead.h"
 #include "platform/HeifDecoder.h"
+#include "platform/JpegDecoder.h"
 #include "platform/LibpngDecoder.h"
 #include "platform/PngDecoder.h"
 #include "platform/WebpDecoder.h"
@@ -308,7 +309,9 @@ QImage toPremultipliedSrgb(QImage image) {
 
 }  // namespace
 
-std::optional<QImage> decodeImage(const QByteArray& bytes) {
+std::optional<QImage> decodeImage(const QByteArray& bytes) { return decodeImage(bytes, LargestDraw()); }
+
+std::optional<QImage> decodeImage(const QByteArray& bytes, const LargestDraw& largestDraw) {
   std::optional<QImage> decoded;
   if (looksLikeHeif(bytes)) {
     decoded = decodeHeif(bytes, maxDecodedImageSide);
@@ -323,7 +326,13 @@ std::optional<QImage> decodeImage(const QByteArray& bytes) {
       if (fast.outcome == PngFastDecode::Outcome::decoded) decoded = std::move(fast.image);
       else decoded = decodePngWithLibpng(bytes, maxDecodedImageSide);
     } else {
-      decoded = decodeWithQt(bytes, format);
+      if (format == "jpeg") {
+        if (!(jpegHasEnd(bytes) && jpegCanFillItsFrame(bytes))) return std::nullopt;
+        JpegFastDecode fast = decodeColourJpeg(bytes, maxDecodedImageSide, largestDraw);
+        if (fast.outcome == JpegFastDecode::Outcome::refused) return std::nullopt;
+        if (fast.outcome == JpegFastDecode::Outcome::decoded) decoded = std::move(fast.image);
+      }
+      if (!decoded) decoded = decodeWithQt(bytes, format);
     }
     // Every PNG decode, whichever reader ran, gets its eXIf orientation here.
     if (decoded && format == "png") decoded = orientedByExif(std::move(*decoded), pngExifOrientation(bytes));

@@ -2,8 +2,10 @@
 
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 #include "Shared/composition/ScreenshotCanvas.h"
+#include "Shared/composition/ScreenshotCanvasLayout.h"
 #include "platform/PngEncoder.h"
 
 namespace vantorel {
@@ -24,6 +26,12 @@ std::optional<QByteArray> renderCanvasPng(const QImage& screenshot, const Captur
   const QImage picture = ScreenshotCanvas(screenshot, settings).render(canvas, scale, resolveThreads(threads));
   if (picture.isNull()) return std::nullopt;
   return encodePng(picture, resolveThreads(threads));
+}
+
+QSize screenshotPixelsInCanvas(QSize image, const CaptureSettings& settings, QSizeF canvas, double scale) {
+  if (image.isEmpty()) return {};
+  const QSizeF frame = layoutScreenshotCanvas(canvas, QSizeF(image), settings).screenshot.size() * scale;
+  return QSize(int(std::ceil(frame.width())), int(std::ceil(frame.height())));
 }
 
 }  // namespace vantorel

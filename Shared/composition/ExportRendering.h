@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 
 #include "Shared/composition/CaptureSettings.h"
@@ -23,5 +24,9 @@ inline constexpr QSizeF exportCanvasSize{2400, 1488};
 // rendered at scale pixels per point: canvas × scale pixels.
 [[nodiscard]] std::optional<QByteArray> renderCanvasPng(const QImage& screenshot, const CaptureSettings& settings,
                                                         QSizeF canvas, double scale, int threads = 0);
+
+// The size in pixels at which a screenshot of image pixels is drawn into that render: what a
+// decoder that can reduce while decoding needs to stay at least as large as.
+[[nodiscard]] QSize screenshotPixelsInCanvas(QSize image, const CaptureSettings& settings, QSizeF canvas, double scale);
 
 }  // namespace vantorel

@@ -199,7 +199,12 @@ void runJob(const ComposeJob& job, const ComposeOptions& options, int renderThre
   if (const QString* why = std::get_if<QString>(&read)) return reporter.fail(QStringLiteral("%1: %2").arg(name, *why));
   const QByteArray& bytes = std::get<QByteArray>(read);
   reservation.resize(bytes.size() + decodePeakBytes(bytes).value_or(0) + renderBytes);
-  std::optional<QImage> image = decodeImage(bytes);
+  // The command line draws each picture once, at a size known from its aspect ratio, so the
+  // decoder may stop short of the full size where it can.
+  const LargestDraw largestDraw = [&options](QSize full) {
+    return screenshotPixelsInCanvas(full, options.settings, QSizeF(options.canvas), options.scale);
+  };
+  std::optional<QImage> image = decodeImage(bytes, largestDraw);
   read = QString();
   if (!image || image->isNull())
     return reporter.fail(QStringLiteral("%1: not an image, or in a format that cannot be decoded").arg(name));

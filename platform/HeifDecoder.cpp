@@ -10,6 +10,8 @@
 #include <QColorSpace>
 #include <QPointF>
 
+#include "platform/PngRows.h"
+
 namespace vantorel {
 
 namespace {
@@ -149,25 +151,35 @@ std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
   const int imageWidth = heif_image_get_width(decoded, heif_channel_interleaved);
   const int imageHeight = heif_image_get_height(decoded, heif_channel_interleaved);
   int stride = 0;
-  const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+  uint8_t* pixels = heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
   if (!pixels || imageWidth != width || imageHeight != height || stride < width * 4) {
     heif_image_release(decoded);
     return std::nullopt;
   }
 
-  const bool premultiplied =
-      heif_image_handle_has_alpha_channel(handle.get()) && heif_image_handle_is_premultiplied_alpha(handle.get());
-  // The QImage borrows libheif's buffer and releases it when the last copy goes, so the
-  // caller's conversion to the final format is the only copy of the pixels.
+  const bool hasAlpha = heif_image_handle_has_alpha_channel(handle.get());
+  const bool premultipliedInFile = hasAlpha && heif_image_handle_is_premultiplied_alpha(handle.get());
+  const QColorSpace space = colorSpaceOf(handle.get());
+  const bool srgb = !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
+  // One pass over libheif's own buffer, in place, into the 32-bit pixels the rest of the system
+  // draws: an opaque or already premultiplied picture only has its bytes reordered; straight
+  // alpha is premultiplied on the way, unless its colours are still to be converted to sRGB,
+  // which needs them straight.
+  const bool multiply = hasAlpha && !premultipliedInFile && srgb;
+  const bool straight = hasAlpha && !premultipliedInFile && !srgb;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = pixels + qsizetype(y) * stride;
+    if (multiply) rgbaToPremultipliedArgb(row, reinterpret_cast<uint32_t*>(row), width);
+    else rgbaToArgb(row, reinterpret_cast<uint32_t*>(row), width);
+  }
+  // The QImage borrows libheif's buffer and releases it when the last copy goes.
   QImage image(pixels, width, height, stride,
-               premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888, releaseHeifImage,
-               decoded);
+               straight ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied, releaseHeifImage, decoded);
   if (image.isNull()) {
     heif_image_release(decoded);
     return std::nullopt;
   }
-  const QColorSpace space = colorSpaceOf(handle.get());
-  if (space.isValid()) image.setColorSpace(space);
+  if (!srgb) image.setColorSpace(space);
   return image;
 }
 

@@ -10,8 +10,9 @@ namespace vantorel {
 // True when the bytes open with an ISO base media file type box naming a HEIF brand.
 [[nodiscard]] bool looksLikeHeif(const QByteArray& bytes);
 
-// The primary image with its transforms applied, in whatever 8-bit RGBA format libheif gives,
-// tagged with the file's colour space (ICC or nclx) when it has one. Nothing when the file is
+// The primary image with its transforms applied, as premultiplied ARGB32, or as straight ARGB32
+// tagged with the file's colour space (ICC or nclx) when that is not sRGB and the picture has
+// straight alpha, so the conversion to sRGB sees the colours unmultiplied. Nothing when the file is
 // damaged, has no decoder here, or is larger than maxSide on either side.
 [[nodiscard]] std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide);
 

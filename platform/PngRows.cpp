@@ -98,6 +98,13 @@ size_t unfilterPixelsSse2(int filter, const uint8_t* filtered, const uint8_t* pr
   return i * size_t(bpp);
 }
 
+// Four RGBA pixels to BGRA: red and blue trade places, green and alpha stay.
+inline __m128i swapRedBlue(__m128i v) {
+  const __m128i greenAlpha = _mm_set1_epi32(int(0xff00ff00u)), low = _mm_set1_epi32(0xff);
+  return _mm_or_si128(_mm_and_si128(v, greenAlpha),
+                      _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16), _mm_and_si128(_mm_srli_epi32(v, 16), low)));
+}
+
 // Two Paeth rows of four-byte pixels. One register holds row 0 at pixel k in its low half and
 // row 1 at pixel k - 1 in its high half, as 16-bit lanes: the neighbours row 1 needs from row 0
 // are then always the ones just computed, and one chain of instructions serves both rows.
@@ -234,8 +241,14 @@ void rgbaToPremultipliedArgb(const uint8_t* in, uint32_t* out, int width) {
     const __m128i t = _mm_mullo_epi16(bgra, factor);
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
   };
+  const __m128i alphaBytes = _mm_set1_epi32(int(0xff000000u));
   for (; x + 4 <= width; x += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(x) * 4));
+    // Four opaque pixels, the common case, need no multiplication.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, alphaBytes), alphaBytes)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), swapRedBlue(v));
+      continue;
+    }
     const __m128i low = premultiplyTwo(_mm_unpacklo_epi8(v, zero));
     const __m128i high = premultiplyTwo(_mm_unpackhi_epi8(v, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
@@ -244,9 +257,21 @@ void rgbaToPremultipliedArgb(const uint8_t* in, uint32_t* out, int width) {
   rgbaToPremultipliedArgbPlain(in + size_t(x) * 4, out + x, width - x);
 }
 
-void rgbaToArgb(const uint8_t* in, uint32_t* out, int width) {
+void rgbaToArgbPlain(const uint8_t* in, uint32_t* out, int width) {
   for (int x = 0; x < width; ++x, in += 4)
     out[x] = (uint32_t(in[3]) << 24) | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+}
+
+void rgbaToArgb(const uint8_t* in, uint32_t* out, int width) {
+  int x = 0;
+#ifdef __SSE2__
+  clearUpperVectorState();
+  for (; x + 4 <= width; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(x) * 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), swapRedBlue(v));
+  }
+#endif
+  rgbaToArgbPlain(in + size_t(x) * 4, out + x, width - x);
 }
 
 void rgbToArgb(const uint8_t* in, uint32_t* out, int width) {

@@ -25,10 +25,12 @@ namespace vantorel {
                                       int bytesPerPixel);
 
 // Straight RGBA bytes to premultiplied ARGB32, rounding exactly as Qt's own conversion does.
+// These conversions may run in place (out at the same address as in).
 void rgbaToPremultipliedArgb(const uint8_t* in, uint32_t* out, int width);
 void rgbaToPremultipliedArgbPlain(const uint8_t* in, uint32_t* out, int width);
-// Straight RGBA bytes to straight ARGB32.
+// RGBA bytes to ARGB32 of the same alpha (straight stays straight, premultiplied premultiplied).
 void rgbaToArgb(const uint8_t* in, uint32_t* out, int width);
+void rgbaToArgbPlain(const uint8_t* in, uint32_t* out, int width);
 // RGB bytes to opaque ARGB32 (which is premultiplied and straight at once).
 void rgbToArgb(const uint8_t* in, uint32_t* out, int width);
 

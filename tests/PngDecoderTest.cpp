@@ -274,6 +274,17 @@ TEST(PngRows, FastKernelsMatchThePlainOnes) {
   rgbaToPremultipliedArgbPlain(rgba.data(), plain.data(), 256 * 256 - 3);  // an odd tail for the fast one
   rgbaToPremultipliedArgb(rgba.data(), fast.data(), 256 * 256 - 3);
   EXPECT_EQ(plain, fast);
+  // In place, as the HEIC path converts libheif's own buffer; the same for the plain reordering.
+  std::vector<uint8_t> inPlace = rgba;
+  rgbaToPremultipliedArgb(inPlace.data(), reinterpret_cast<uint32_t*>(inPlace.data()), 256 * 256 - 3);
+  EXPECT_EQ(std::memcmp(inPlace.data(), fast.data(), (256 * 256 - 3) * 4), 0);
+  std::vector<uint32_t> reordered(256 * 256), reorderedPlain(256 * 256);
+  rgbaToArgbPlain(rgba.data(), reorderedPlain.data(), 256 * 256 - 3);
+  inPlace = rgba;
+  rgbaToArgb(inPlace.data(), reinterpret_cast<uint32_t*>(inPlace.data()), 256 * 256 - 3);
+  std::memcpy(reordered.data(), inPlace.data(), (256 * 256 - 3) * 4);
+  reordered[256 * 256 - 3] = reordered[256 * 256 - 2] = reordered[256 * 256 - 1] = 0;
+  EXPECT_EQ(reordered, reorderedPlain);
   for (size_t i = 0; i < 256 * 256 - 3; ++i)
     ASSERT_EQ(plain[i], qPremultiply(qRgba(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]))) << i;
 }

@@ -18,12 +18,18 @@ std::optional<QByteArray> encodeHeifSample(const QImage& source, heif_compressio
   const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
   heif_context* context = heif_context_alloc();
   heif_image* image = nullptr;
-  heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image);
+  const int channels = options.alpha ? 4 : 3;
+  heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB,
+                    options.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &image);
   heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), 8);
   int stride = 0;
   uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < rgba.height(); ++y)
-    std::memcpy(plane + y * stride, rgba.constScanLine(y), size_t(rgba.width()) * 4);
+  for (int y = 0; y < rgba.height(); ++y) {
+    const uchar* in = rgba.constScanLine(y);
+    uint8_t* out = plane + y * stride;
+    for (int x = 0; x < rgba.width(); ++x)
+      for (int k = 0; k < channels; ++k) out[x * channels + k] = in[x * 4 + k];
+  }
   if (!options.icc.isEmpty())
     heif_image_set_raw_color_profile(image, "prof", options.icc.constData(), size_t(options.icc.size()));
   heif_color_profile_nclx* nclx = nullptr;

@@ -15,6 +15,7 @@ struct HeifSampleOptions {
   QByteArray icc;                                          // an embedded ICC profile, if any
   heif_color_primaries nclxPrimaries = heif_color_primaries_unspecified;  // an nclx profile, if set
   int quality = 95;
+  bool alpha = true;  // false: the file has no alpha channel at all
 };
 
 // The encoded file; nothing when this machine has no encoder for the format, and an empty

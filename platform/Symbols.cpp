@@ -4,150 +4,190 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QPixmap>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace vantorel {
 namespace {
 
-// Symbols are designed on a 24 × 24 grid. Their parts are merged with path set operations, which
-// flatten curves into lines at a fixed tolerance in path units; building at 100 units per grid
-// unit keeps that flattening far below a pixel even for large icons.
-constexpr double unit = 100;
+// Symbols are designed on a 24 × 24 grid and drawn straight from their parts: outlines stroked by
+// the painter with round caps and joins, dots filled. All the strokes of one part are one path
+// drawn with one pen, so where its lines meet or cross the painter covers them once and a
+// translucent colour stays even; a knock-out is a clip. Nothing is merged ahead of time: path set
+// operations on every symbol took a good share of the app's start-up.
 constexpr double grid = 24;
 constexpr double strokeWidth = 1.7;
 constexpr double secondaryOpacity = 0.5;
 
-QPointF pt(double x, double y) { return {x * unit, y * unit}; }
-QRectF box(double x, double y, double w, double h) { return {x * unit, y * unit, w * unit, h * unit}; }
-
-QPainterPath stroked(const QPainterPath& path) {
-  QPainterPathStroker stroker;
-  stroker.setWidth(strokeWidth * unit);
-  stroker.setCapStyle(Qt::RoundCap);
-  stroker.setJoinStyle(Qt::RoundJoin);
-  return stroker.createStroke(path);
-}
-
 QPainterPath roundedRect(double x, double y, double w, double h, double r) {
   QPainterPath path;
-  path.addRoundedRect(box(x, y, w, h), r * unit, r * unit);
+  path.addRoundedRect(QRectF(x, y, w, h), r, r);
   return path;
 }
 
 QPainterPath circle(double cx, double cy, double r) {
   QPainterPath path;
-  path.addEllipse(pt(cx, cy), r * unit, r * unit);
+  path.addEllipse(QPointF(cx, cy), r, r);
   return path;
 }
 
 QPainterPath line(double x1, double y1, double x2, double y2) {
-  QPainterPath path(pt(x1, y1));
-  path.lineTo(pt(x2, y2));
+  QPainterPath path(QPointF(x1, y1));
+  path.lineTo(x2, y2);
   return path;
 }
 
-// An open polyline whose inner corners are rounded with the given radius (in grid units).
+// An open polyline whose inner corners are rounded with the given radius.
 QPainterPath roundedPolyline(const std::vector<QPointF>& points, double radius) {
-  QPainterPath path(pt(points.front().x(), points.front().y()));
+  QPainterPath path(points.front());
   for (size_t i = 1; i + 1 < points.size(); ++i) {
-    const QPointF p = pt(points[i].x(), points[i].y());
-    const QPointF prev = pt(points[i - 1].x(), points[i - 1].y());
-    const QPointF next = pt(points[i + 1].x(), points[i + 1].y());
-    auto towards = [&](QPointF from, QPointF to) {
-      const QPointF d = to - from;
+    const QPointF p = points[i];
+    auto towards = [&](QPointF to) {
+      const QPointF d = to - p;
       const double length = std::hypot(d.x(), d.y());
-      const double r = std::min(radius * unit, length / 2);
-      return from + d * (r / length);
+      return p + d * (std::min(radius, length / 2) / length);
     };
-    path.lineTo(towards(p, prev));
-    path.quadTo(p, towards(p, next));
+    path.lineTo(towards(points[i - 1]));
+    path.quadTo(p, towards(points[i + 1]));
   }
-  path.lineTo(pt(points.back().x(), points.back().y()));
+  path.lineTo(points.back());
   return path;
 }
 
-QPainterPath merged(std::initializer_list<QPainterPath> parts) {
+QPainterPath joined(std::initializer_list<QPainterPath> parts) {
   QPainterPath result;
-  result.setFillRule(Qt::WindingFill);
-  for (const QPainterPath& part : parts) result = result.united(part);
+  for (const QPainterPath& part : parts) result.addPath(part);
   return result;
 }
 
+// Strokes and fills that never overlap each other, drawn outside an optional knock-out.
+struct Part {
+  QPainterPath strokes;
+  QPainterPath fills;
+  QPainterPath knockout;
+};
+
 struct Symbol {
-  QPainterPath primary;
-  QPainterPath secondary;  // may be empty
+  std::vector<Part> primary;
+  std::vector<Part> secondary;  // may be empty
 };
 
 Symbol photoBadgePlus() {
-  const QPainterPath knockout = circle(19.5, 5.5, 4.9);
-  const QPainterPath frame = stroked(roundedRect(2, 6.5, 16.5, 13.5, 2.6)).subtracted(knockout);
-  const QPainterPath hills = stroked(roundedPolyline({{4.6, 17.6}, {8.4, 13.6}, {11.6, 16.6}, {13.6, 14.8}, {16.3, 17.4}}, 0.6));
-  const QPainterPath plus = stroked(line(19.5, 2.2, 19.5, 8.8)).united(stroked(line(16.2, 5.5, 22.8, 5.5)));
-  return {merged({frame, plus}), merged({hills, circle(7.2, 10.4, 1.5)})};
+  const Part frame{roundedRect(2, 6.5, 16.5, 13.5, 2.6), {}, circle(19.5, 5.5, 4.9)};
+  const Part plus{joined({line(19.5, 2.2, 19.5, 8.8), line(16.2, 5.5, 22.8, 5.5)}), {}, {}};
+  const Part scene{roundedPolyline({{4.6, 17.6}, {8.4, 13.6}, {11.6, 16.6}, {13.6, 14.8}, {16.3, 17.4}}, 0.6),
+                   circle(7.2, 10.4, 1.5), {}};
+  return {{frame, plus}, {scene}};
 }
 
 Symbol squareAndArrowDown() {
-  const QPainterPath tray = stroked(roundedPolyline({{8.6, 9.5}, {5.2, 9.5}, {5.2, 21}, {18.8, 21}, {18.8, 9.5}, {15.4, 9.5}}, 2.4));
-  const QPainterPath arrow =
-      merged({stroked(line(12, 2.4, 12, 15.6)), stroked(roundedPolyline({{8.2, 11.8}, {12, 15.6}, {15.8, 11.8}}, 0.3))});
-  return {arrow, tray};
+  const Part arrow{joined({line(12, 2.4, 12, 15.6), roundedPolyline({{8.2, 11.8}, {12, 15.6}, {15.8, 11.8}}, 0.3)}), {}, {}};
+  const Part tray{roundedPolyline({{8.6, 9.5}, {5.2, 9.5}, {5.2, 21}, {18.8, 21}, {18.8, 9.5}, {15.4, 9.5}}, 2.4), {}, {}};
+  return {{arrow}, {tray}};
 }
 
 Symbol photoOnRectangleAngled() {
-  QPainterPath back = roundedRect(6.2, 2.6, 15.6, 12.2, 2.4);
   QTransform turn;
-  turn.translate(14 * unit, 8.7 * unit);
+  turn.translate(14, 8.7);
   turn.rotate(-8);
-  turn.translate(-14 * unit, -8.7 * unit);
-  back = turn.map(back);
-  const QPainterPath front = roundedRect(2, 8.6, 15.8, 12.6, 2.4);
-  const QPainterPath behind = stroked(back).subtracted(roundedRect(0.4, 7, 19, 15.8, 3.6));
-  const QPainterPath hills = stroked(roundedPolyline({{4.6, 18.9}, {8.1, 15.2}, {10.9, 17.8}, {12.7, 16.2}, {15.4, 18.9}}, 0.6));
-  return {merged({stroked(front), hills, circle(13.4, 12.2, 1.35)}), behind};
+  turn.translate(-14, -8.7);
+  const Part behind{turn.map(roundedRect(6.2, 2.6, 15.6, 12.2, 2.4)), {}, roundedRect(0.4, 7, 19, 15.8, 3.6)};
+  const Part photo{joined({roundedRect(2, 8.6, 15.8, 12.6, 2.4),
+                           roundedPolyline({{4.6, 18.9}, {8.1, 15.2}, {10.9, 17.8}, {12.7, 16.2}, {15.4, 18.9}}, 0.6)}),
+                   circle(13.4, 12.2, 1.35), {}};
+  return {{photo}, {behind}};
 }
 
 Symbol trash() {
-  const QPainterPath body = stroked(roundedPolyline({{5.6, 6.2}, {6.6, 21}, {17.4, 21}, {18.4, 6.2}}, 2.2));
-  const QPainterPath lid = stroked(line(3.4, 6.2, 20.6, 6.2));
-  const QPainterPath handle = stroked(roundedPolyline({{9, 6.2}, {9, 2.9}, {15, 2.9}, {15, 6.2}}, 1.4));
-  const QPainterPath ribs = stroked(line(10, 10.2, 10.2, 17.4)).united(stroked(line(14, 10.2, 13.8, 17.4)));
-  return {merged({body, lid, handle}), ribs};
+  const Part can{joined({roundedPolyline({{5.6, 6.2}, {6.6, 21}, {17.4, 21}, {18.4, 6.2}}, 2.2), line(3.4, 6.2, 20.6, 6.2),
+                         roundedPolyline({{9, 6.2}, {9, 2.9}, {15, 2.9}, {15, 6.2}}, 1.4)}),
+                 {}, {}};
+  const Part ribs{joined({line(10, 10.2, 10.2, 17.4), line(14, 10.2, 13.8, 17.4)}), {}, {}};
+  return {{can}, {ribs}};
+}
+
+// The outline of a disc with a round bite taken out of it: the disc's long arc between the two
+// points where the circles cross, then the bite's arc back inside the disc.
+QPainterPath bittenDisc(QPointF centre, double radius, QPointF biteCentre, double biteRadius) {
+  const QPointF d = biteCentre - centre;
+  const double distance = std::hypot(d.x(), d.y());
+  const double along = (distance * distance + radius * radius - biteRadius * biteRadius) / (2 * distance);
+  const double across = std::sqrt(std::max(0.0, radius * radius - along * along));
+  const QPointF axis = d / distance, normal(-axis.y(), axis.x());
+  const QPointF first = centre + axis * along + normal * across;
+  const QPointF second = centre + axis * along - normal * across;
+  // Qt's arc angles are in degrees, counter-clockwise on screen (y grows downwards).
+  const auto angleOn = [](QPointF c, QPointF p) { return -std::atan2(p.y() - c.y(), p.x() - c.x()) * 180 / M_PI; };
+  const auto wrap = [](double a) { return std::fmod(std::fmod(a, 360) + 360, 360); };
+  // The sweep from one angle to another that passes the third.
+  const auto sweepThrough = [&](double from, double to, double through) {
+    const double counterClockwise = wrap(to - from);
+    return wrap(through - from) < counterClockwise ? counterClockwise : counterClockwise - 360;
+  };
+  const QRectF disc(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+  const QRectF bite(biteCentre.x() - biteRadius, biteCentre.y() - biteRadius, 2 * biteRadius, 2 * biteRadius);
+  const double away = angleOn(biteCentre, centre);  // from the disc's centre, away from the bite
+  QPainterPath path(first);
+  const double a0 = angleOn(centre, first), a1 = angleOn(centre, second);
+  path.arcTo(disc, a0, sweepThrough(a0, a1, away));
+  const double b0 = angleOn(biteCentre, second), b1 = angleOn(biteCentre, first);
+  path.arcTo(bite, b0, sweepThrough(b0, b1, away));
+  path.closeSubpath();
+  return path;
 }
 
 Symbol paintPalette() {
   // A round palette with a bite out of its lower right, where the thumb goes.
-  const QPainterPath outline = circle(12, 12, 9.6).subtracted(circle(18.9, 18.1, 4.6));
-  const QPainterPath edge = stroked(outline);
-  const QPainterPath dots = merged({circle(6.9, 12.6, 1.65), circle(8.6, 7.5, 1.65), circle(13.5, 6.2, 1.65), circle(17.6, 9.4, 1.65)});
-  return {merged({edge, dots}), QPainterPath()};
+  const Part palette{bittenDisc({12, 12}, 9.6, {18.9, 18.1}, 4.6),
+                     joined({circle(6.9, 12.6, 1.65), circle(8.6, 7.5, 1.65), circle(13.5, 6.2, 1.65), circle(17.6, 9.4, 1.65)}),
+                     {}};
+  return {{palette}, {}};
 }
 
 Symbol rectangleInsetFilled() {
-  return {roundedRect(5.3, 7.8, 13.4, 8.4, 1.5), stroked(roundedRect(2, 4.5, 20, 15, 3.2))};
+  return {{Part{{}, roundedRect(5.3, 7.8, 13.4, 8.4, 1.5), {}}}, {Part{roundedRect(2, 4.5, 20, 15, 3.2), {}, {}}}};
 }
 
 Symbol windowSymbol() {
-  const QPainterPath frame = stroked(roundedRect(2, 4, 20, 16, 3));
-  const QPainterPath bar = stroked(line(2, 8.8, 22, 8.8));
-  const QPainterPath lights = merged({circle(5.1, 6.45, 0.95), circle(7.8, 6.45, 0.95), circle(10.5, 6.45, 0.95)});
-  return {merged({frame, bar}), lights};
+  const Part frame{joined({roundedRect(2, 4, 20, 16, 3), line(2, 8.8, 22, 8.8)}), {}, {}};
+  const Part lights{{}, joined({circle(5.1, 6.45, 0.95), circle(7.8, 6.45, 0.95), circle(10.5, 6.45, 0.95)}), {}};
+  return {{frame}, {lights}};
+}
+
+// A camera body with the viewfinder's hump on its top edge, as one outline.
+QPainterPath cameraBody() {
+  const double left = 6, top = 8.9, right = 18, bottom = 17.5, r = 2;
+  const double humpLeft = 9.4, humpRight = 14.6, humpTop = 7, humpR = 1.2;
+  QPainterPath path(QPointF(left + r, top));
+  path.lineTo(humpLeft, top);
+  path.lineTo(humpLeft, humpTop + humpR);
+  path.arcTo(QRectF(humpLeft, humpTop, 2 * humpR, 2 * humpR), 180, -90);
+  path.lineTo(humpRight - humpR, humpTop);
+  path.arcTo(QRectF(humpRight - 2 * humpR, humpTop, 2 * humpR, 2 * humpR), 90, -90);
+  path.lineTo(humpRight, top);
+  path.lineTo(right - r, top);
+  path.arcTo(QRectF(right - 2 * r, top, 2 * r, 2 * r), 90, -90);
+  path.lineTo(right, bottom - r);
+  path.arcTo(QRectF(right - 2 * r, bottom - 2 * r, 2 * r, 2 * r), 0, -90);
+  path.lineTo(left + r, bottom);
+  path.arcTo(QRectF(left, bottom - 2 * r, 2 * r, 2 * r), 270, -90);
+  path.lineTo(left, top + r);
+  path.arcTo(QRectF(left, top, 2 * r, 2 * r), 180, -90);
+  path.closeSubpath();
+  return path;
 }
 
 Symbol cameraViewfinder() {
   const double r = 3;
-  const QPainterPath corners = merged({
-      stroked(roundedPolyline({{2, 7.6}, {2, 2}, {7.6, 2}}, r)),
-      stroked(roundedPolyline({{16.4, 2}, {22, 2}, {22, 7.6}}, r)),
-      stroked(roundedPolyline({{22, 16.4}, {22, 22}, {16.4, 22}}, r)),
-      stroked(roundedPolyline({{7.6, 22}, {2, 22}, {2, 16.4}}, r)),
-  });
-  const QPainterPath body = roundedRect(6, 8.9, 12, 8.6, 2).united(roundedRect(9.4, 7, 5.2, 3.4, 1.2));
-  const QPainterPath camera = merged({stroked(body), stroked(circle(12, 13.2, 2.35))});
-  return {camera, corners};
+  const Part corners{joined({roundedPolyline({{2, 7.6}, {2, 2}, {7.6, 2}}, r), roundedPolyline({{16.4, 2}, {22, 2}, {22, 7.6}}, r),
+                             roundedPolyline({{22, 16.4}, {22, 22}, {16.4, 22}}, r),
+                             roundedPolyline({{7.6, 22}, {2, 22}, {2, 16.4}}, r)}),
+                     {}, {}};
+  const Part camera{joined({cameraBody(), circle(12, 13.2, 2.35)}), {}, {}};
+  return {{camera}, {corners}};
 }
 
 const QHash<QString, Symbol>& symbols() {
@@ -164,6 +204,23 @@ const QHash<QString, Symbol>& symbols() {
     return t;
   }();
   return table;
+}
+
+void paintParts(QPainter& painter, const std::vector<Part>& parts, const QColor& color) {
+  QPen pen(color, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  for (const Part& part : parts) {
+    painter.save();
+    if (!part.knockout.isEmpty()) {
+      QPainterPath outside;
+      outside.setFillRule(Qt::OddEvenFill);
+      outside.addRect(QRectF(-grid, -grid, 3 * grid, 3 * grid));
+      outside.addPath(part.knockout);
+      painter.setClipPath(outside, Qt::IntersectClip);
+    }
+    if (!part.strokes.isEmpty()) painter.strokePath(part.strokes, pen);
+    if (!part.fills.isEmpty()) painter.fillPath(part.fills, color);
+    painter.restore();
+  }
 }
 
 class SymbolIconEngine final : public QIconEngine {
@@ -212,18 +269,14 @@ void paintSymbol(QPainter& painter, const QString& name, const QRectF& rect, con
   const auto found = symbols().constFind(name);
   if (found == symbols().constEnd() || rect.isEmpty()) return;
   const double side = std::min(rect.width(), rect.height());
-  const double scale = side / (grid * unit);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
   painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
-  painter.scale(scale, scale);
-  if (!found->secondary.isEmpty()) {
-    QColor secondary = color;
-    if (mode == SymbolMode::hierarchical) secondary.setAlphaF(float(color.alphaF() * secondaryOpacity));
-    painter.fillPath(found->secondary, secondary);
-  }
-  painter.fillPath(found->primary, color);
+  painter.scale(side / grid, side / grid);
+  QColor secondary = color;
+  if (mode == SymbolMode::hierarchical) secondary.setAlphaF(float(color.alphaF() * secondaryOpacity));
+  paintParts(painter, found->secondary, secondary);
+  paintParts(painter, found->primary, color);
   painter.restore();
 }
 

@@ -332,6 +332,27 @@ TEST(Symbols, EveryNamePaintsInsideItsRectAndIconsMatchTheDevicePixelRatio) {
   }
 }
 
+TEST(Symbols, ATranslucentColourCoversWhereLinesMeetOnlyOnce) {
+  // Disabled icons and the secondary parts of group headers are translucent; where a symbol's
+  // own lines join or cross, they must not darken.
+  QColor colour(0, 0, 0);
+  colour.setAlphaF(0.4f);
+  for (const char* name : {"photo.badge.plus", "square.and.arrow.down", "photo.on.rectangle.angled", "trash",
+                           "paintpalette", "rectangle.inset.filled", "macwindow", "camera.viewfinder"}) {
+    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      paintSymbol(painter, name, QRectF(0, 0, 96, 96), colour);
+    }
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) most = std::max(most, qAlpha(image.pixel(x, y)));
+    EXPECT_GE(most, 100) << name;
+    EXPECT_LE(most, 103) << name;  // 0.4 of 255, give or take the rounding
+  }
+}
+
 TEST(Symbols, UnknownNamePaintsNothing) {
   QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

@@ -1,6 +1,7 @@
 #include "platform/HeifDecoder.h"
 
 #include <libheif/heif.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +90,15 @@ QColorSpace colorSpaceOf(const heif_image_handle* handle) {
   return {};
 }
 
+// libheif decodes a picture's tiles on threads of its own. More of them than the cores this
+// process may run on (a pinned command-line run has one) only add switching between them.
+int coresAvailable() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return 1;
+}
+
 void releaseHeifImage(void* image) { heif_image_release(static_cast<heif_image*>(image)); }
 
 }  // namespace
@@ -121,6 +131,8 @@ std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
   // libheif refuses oversized images while parsing, before any pixel memory exists; one more
   // than our own limit so that the exact-side check below decides the boundary.
   heif_context_set_maximum_image_size_limit(context.get(), maxSide + 1);
+  static const int decodingThreads = std::min(coresAvailable(), 8);
+  heif_context_set_max_decoding_threads(context.get(), decodingThreads);
   if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
           .code != heif_error_Ok)
     return std::nullopt;

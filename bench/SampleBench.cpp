@@ -1,6 +1,7 @@
 // Real screenshot files given on the command line (--sample=PATH, repeatable), timed stage by
-// stage along the command-line composer's path: decoding alone, then decoding, composing and
-// encoding together, on one thread and on four. The project ships no such files; without the
+// stage along the command-line composer's path: decoding alone (in full, as the app imports),
+// Qt's reader on the same file, then decoding (reduced where the export allows, as the composer
+// does), composing and encoding together, on one thread and on four. The project ships no such files; without the
 // option these benchmarks are simply not registered.
 #include <benchmark/benchmark.h>
 
@@ -60,10 +61,14 @@ void registerSampleBenchmarks(const std::vector<std::string>& paths) {
     benchmark::RegisterBenchmark(("Sample/compose/" + name).c_str(),
                                  [data = *bytes](benchmark::State& state) {
                                    const int threads = int(state.range(0));
+                                   // As vantorel-compose decodes: no larger than the export draws it.
+                                   const CaptureSettings settings;
+                                   const LargestDraw largestDraw = [&](QSize full) {
+                                     return screenshotPixelsInCanvas(full, settings, exportCanvasSize, 1.0);
+                                   };
                                    for (auto _ : state) {
-                                     auto image = decodeImage(data);
-                                     auto png = image ? renderExportPng(*image, CaptureSettings{}, threads)
-                                                      : std::nullopt;
+                                     auto image = decodeImage(data, largestDraw);
+                                     auto png = image ? renderExportPng(*image, settings, threads) : std::nullopt;
                                      if (!png) {
                                        state.SkipWithError("does not compose");
                                        break;

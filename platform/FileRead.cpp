@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "platform/FilePath.h"
 
@@ -29,16 +30,27 @@ class FileDescriptor {
 
 // Reads to the end rather than trusting a size: a file may still be growing, some regular files
 // (under /proc) report a size of zero, and a stream has none.
+// Grows the buffer, or says it could not: a machine short of memory gives a failed read, not a
+// crash.
+bool grow(QByteArray& bytes, qint64 capacity) {
+  try {
+    bytes.resize(qsizetype(capacity));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 StreamRead readToEnd(int fd, qint64 sizeHint, qint64 limit) {
   QByteArray bytes;
   qint64 capacity = std::clamp<qint64>(sizeHint, 0, limit) + 1;
-  bytes.resize(qsizetype(capacity));
+  if (!grow(bytes, capacity)) return {};
   qint64 filled = 0;
   for (;;) {
     if (filled == capacity) {
       if (capacity > limit) return {std::nullopt, true};
       capacity = std::min<qint64>(capacity * 2, limit + 1);
-      bytes.resize(qsizetype(capacity));
+      if (!grow(bytes, capacity)) return {};
     }
     const ssize_t got = ::read(fd, bytes.data() + filled, size_t(capacity - filled));
     if (got < 0) {

@@ -347,11 +347,20 @@ TEST(ComposeHostile, ParallelJobsStayWithinTheMemoryBudget) {
     ASSERT_TRUE(writeBytes(folder.path(name), png));
     arguments.push_back(name);
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer keeps freed blocks resident in its quarantine, which would count
+  // every finished job's pixels as held; with the quarantine off the peak is the jobs' own.
+  const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+  ::setenv("ASAN_OPTIONS", (sanitizerOptions + ":quarantine_size_mb=0").constData(), 1);
+#endif
   const CliRun one = runComposer({"a.png"}, folder.dir.path());
   ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
   ::setenv("VANTOREL_MEMORY_BUDGET_MB", "500", 1);
   const CliRun inTurn = runComposer(arguments, folder.dir.path());
   ::unsetenv("VANTOREL_MEMORY_BUDGET_MB");
+#if defined(__SANITIZE_ADDRESS__)
+  ::setenv("ASAN_OPTIONS", sanitizerOptions.constData(), 1);
+#endif
   ASSERT_EQ(inTurn.exitCode, 0) << inTurn.err.toStdString();
   for (const char* name : {"a-vantorel.png", "b-vantorel.png", "c-vantorel.png"})
     EXPECT_TRUE(decodeImage(fileBytes(folder.path(name))).has_value()) << name;

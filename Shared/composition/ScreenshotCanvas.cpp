@@ -73,6 +73,7 @@ struct BackdropLayer {
 
 struct CanvasRenderCache::Backdrops {
   static constexpr size_t capacity = 8;  // every preset, with a bloom switch or a resize to spare
+  static constexpr size_t wideKept = 2;  // the look in use and the one before it
   std::vector<BackdropLayer> layers;     // most recently used first
 };
 
@@ -255,8 +256,9 @@ void fillBackdrops(Frame& f, QSizeF size, int threads, CanvasRenderCache::Backdr
     } else if (found != layers.begin()) {
       std::rotate(layers.begin(), found, found + 1);
     }
-    // Only the layer in use keeps its wide rows; the others keep their reduced images.
-    for (size_t i = 1; i < layers.size(); ++i) {
+    // The most recent looks keep their wide rows (several megabytes each at ratio 2), so flipping
+    // between them costs nothing; older ones keep only their reduced images.
+    for (size_t i = CanvasRenderCache::Backdrops::wideKept; i < layers.size(); ++i) {
       layers[i].backdrop.reset();
       layers[i].frosted.reset();
     }

@@ -33,6 +33,9 @@ class ScreenshotPortal : public QObject {
   // A portal that offers screenshots answers on the bus; follows the portal coming and going.
   bool isAvailable() const { return available_; }
   bool isPending() const { return pending_; }
+  // The Request object whose Response is awaited: the handle token's path until the call's reply
+  // names another.
+  const QString& requestPath() const { return requestPath_; }
 
   // Asks for an interactive screenshot. parentWindow is the portal's window identifier ("" when
   // there is none to give, see parentWindowIdentifier). A request still pending is closed: only

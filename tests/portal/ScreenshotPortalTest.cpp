@@ -106,8 +106,7 @@ TEST_F(ScreenshotCommandTest, ATakenScreenshotIsImportedAndEveryOtherAnswerLeave
     if (QByteArray(row.mode) == "elsewhere") {
       // The portal's reply reaches the window before this call's does; once handled, the window
       // listens on the portal's path, and the answer asked for next comes after.
-      ASSERT_TRUE(waitFor([&] { return portal.lastRequest().value("calls").toInt() == 1; }));
-      QCoreApplication::processEvents();
+      ASSERT_TRUE(waitFor([&] { return window->screenshotPortal().requestPath().endsWith(QLatin1String("/t1")); }));
       portal.answerLast(0, fileUri(shot));
     }
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));

@@ -337,9 +337,6 @@ QByteArray bigFlatPng(int side) {
 
 // Three large pictures at once under a small budget take turns: the peak stays that of one job.
 TEST(ComposeHostile, ParallelJobsStayWithinTheMemoryBudget) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so peaks do not compare";
-#endif
   Folder folder;
   const QByteArray png = bigFlatPng(6144);
   std::vector<QByteArray> arguments{"-j", "3"};

@@ -164,7 +164,7 @@ class PreviewCanvasView : public QWidget {
   std::function<void()> dragOut_;
 
   // Layers that outlive a frame while the user drags a slider: each is keyed by what it depends on.
-  CanvasRenderCache cache_;
+  CanvasRenderCache cache_{CanvasRenderCache::Use::preview};
   CanvasRenderCache exportCache_;  // the export-sized layers of Preview as Exported
   QImage rendered_;
   double renderedRatio_ = 0;

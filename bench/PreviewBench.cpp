@@ -58,7 +58,7 @@ using Change = std::function<void(Scene&, int frame)>;
 void previewChange(benchmark::State& state, Change change) {
   const double ratio = double(state.range(0)) / 100;
   const int threads = int(state.range(1));
-  CanvasRenderCache cache;
+  CanvasRenderCache cache(CanvasRenderCache::Use::preview);
   Scene scene;
   auto render = [&] {
     const QImage& shot = screenshots()[size_t(scene.shot)];
@@ -105,7 +105,7 @@ void registerChanges() {
 void previewRatioChange(benchmark::State& state) {
   const double ratio = double(state.range(0)) / 100;
   const int threads = int(state.range(1));
-  CanvasRenderCache cache;
+  CanvasRenderCache cache(CanvasRenderCache::Use::preview);
   const CaptureSettings settings{.rotation = 2};
   const ScreenshotCanvas canvas(screenshots()[0], settings);
   for (auto _ : state) {

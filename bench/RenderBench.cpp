@@ -43,7 +43,7 @@ const QImage& screenshot() {
 void previewFrame(benchmark::State& state) {
   const double ratio = double(state.range(0));
   const int threads = int(state.range(1));
-  CanvasRenderCache cache;
+  CanvasRenderCache cache(CanvasRenderCache::Use::preview);
   CaptureSettings settings;
   benchmark::DoNotOptimize(ScreenshotCanvas(screenshot(), settings).render(QSizeF(1180, 731.6), ratio, threads, &cache));
   int frame = 0;
@@ -60,7 +60,7 @@ BENCHMARK(previewFrame)->ArgNames({"ratio", "threads"})->Args({1, 1})->Args({2, 
 void previewShadowFrame(benchmark::State& state) {
   const double ratio = double(state.range(0));
   const int threads = int(state.range(1));
-  CanvasRenderCache cache;
+  CanvasRenderCache cache(CanvasRenderCache::Use::preview);
   CaptureSettings settings{.rotation = 3};
   benchmark::DoNotOptimize(ScreenshotCanvas(screenshot(), settings).render(QSizeF(1180, 731.6), ratio, threads, &cache));
   int frame = 0;

@@ -158,5 +158,34 @@ TEST(ScreenshotCanvasRender, CachedFramesMatchUncachedOnes) {
   }
 }
 
+// The preview's cache scales the backdrop up undithered: a warm frame must still be exactly what a
+// cold preview cache paints, and stay within a level or so of the export's dithered pixels.
+TEST(ScreenshotCanvasRender, PreviewFramesMatchColdPreviewFramesAndStayNearTheExport) {
+  const QImage shot = solid(2880, 1800, QColor(40, 120, 200));
+  CanvasRenderCache cache(CanvasRenderCache::Use::preview);
+  for (double padding : {96.0, 60.0, 96.0}) {
+    const CaptureSettings s{.padding = padding, .rotation = 3};
+    const QImage warm = ScreenshotCanvas(shot, s).render({1180, 731.6}, 2, 2, &cache);
+    CanvasRenderCache coldCache(CanvasRenderCache::Use::preview);
+    const QImage cold = ScreenshotCanvas(shot, s).render({1180, 731.6}, 2, 1, &coldCache);
+    CanvasRenderCache exactCache;
+    const QImage exact = ScreenshotCanvas(shot, s).render({1180, 731.6}, 2, 1, &exactCache);
+    ASSERT_EQ(warm.size(), cold.size());
+    int differingRows = 0;
+    for (int y = 0; y < warm.height(); ++y)
+      differingRows += std::memcmp(warm.constScanLine(y), cold.constScanLine(y), size_t(warm.width()) * 4) != 0;
+    EXPECT_EQ(differingRows, 0) << padding;
+    int worst = 0;
+    bool anyDiffers = false;
+    for (int y = 0; y < warm.height(); y += 7)
+      for (int x = 0; x < warm.width(); x += 7) {
+        anyDiffers |= warm.pixel(x, y) != exact.pixel(x, y);
+        worst = std::max(worst, channelDistance(warm.pixel(x, y), QColor::fromRgba(exact.pixel(x, y))));
+      }
+    EXPECT_LE(worst, 2) << padding;
+    EXPECT_TRUE(anyDiffers) << "the exact cache should keep the dithered backdrop";
+  }
+}
+
 }  // namespace
 }  // namespace vantorel

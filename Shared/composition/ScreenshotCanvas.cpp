@@ -72,6 +72,7 @@ struct BackdropLayer {
 };
 
 struct CanvasRenderCache::Backdrops {
+  bool plain = false;  // reduced images at 8 bits, scaled up without dithering
   static constexpr size_t capacity = 8;  // every preset, with a bloom switch or a resize to spare
   static constexpr size_t wideKept = 2;  // the look in use and the one before it
   std::vector<BackdropLayer> layers;     // most recently used first
@@ -89,7 +90,10 @@ struct CanvasRenderCache::Screenshot {
   std::vector<QImage> padded;  // the source ([0]) and its halvings, with a border of repeated pixels
 };
 
-CanvasRenderCache::CanvasRenderCache() : backdrops_(new Backdrops), screenshot_(new Screenshot), frames_(new Frames) {}
+CanvasRenderCache::CanvasRenderCache(Use use)
+    : use_(use), backdrops_(new Backdrops), screenshot_(new Screenshot), frames_(new Frames) {
+  backdrops_->plain = use == Use::preview;
+}
 CanvasRenderCache::~CanvasRenderCache() {
   delete backdrops_;
   delete screenshot_;
@@ -97,6 +101,7 @@ CanvasRenderCache::~CanvasRenderCache() {
 }
 void CanvasRenderCache::clear() {
   *backdrops_ = Backdrops{};
+  backdrops_->plain = use_ == Use::preview;
   *screenshot_ = Screenshot{};
   *frames_ = Frames{};
 }
@@ -233,10 +238,16 @@ struct Frame {
   QPainterPath outsideCanvas;  // logical
 };
 
-BackdropLayer makeBackdropLayer(const Frame& f, QSizeF size, int threads) {
+BackdropLayer makeBackdropLayer(const Frame& f, QSizeF size, int threads, bool plain) {
   const CaptureSettings& s = *f.settings;
   BackdropLayer layer{size, f.scale, s.background, s.glassHighlight, reducedBackdrop(f.pixels, f.scale, f.layout, s), {}, {}, {}};
   layer.frostedLow = frostedMaterial(layer.low, f.scale);
+  if (plain) {
+    // Painted and blurred deep all the same (a sixteenth of the pixels, once per look); only the
+    // per-frame scale-up, which touches every device pixel, drops to 8 bits.
+    layer.low = layer.low.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    layer.frostedLow = layer.frostedLow.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
   const int w = f.pixels.width();
   layer.backdrop = std::make_shared<const UpscaleAcross>(layer.low, backdropReduction, 0, w, threads);
   layer.frosted = std::make_shared<const UpscaleAcross>(layer.frostedLow, backdropReduction, 0, w, threads);
@@ -252,7 +263,7 @@ void fillBackdrops(Frame& f, QSizeF size, int threads, CanvasRenderCache::Backdr
     auto found = std::find_if(layers.begin(), layers.end(), [&](const BackdropLayer& l) { return l.matches(size, f.scale, s); });
     if (found == layers.end()) {
       if (layers.size() >= CanvasRenderCache::Backdrops::capacity) layers.pop_back();
-      layers.insert(layers.begin(), makeBackdropLayer(f, size, threads));
+      layers.insert(layers.begin(), makeBackdropLayer(f, size, threads, cache->plain));
     } else if (found != layers.begin()) {
       std::rotate(layers.begin(), found, found + 1);
     }
@@ -269,7 +280,7 @@ void fillBackdrops(Frame& f, QSizeF size, int threads, CanvasRenderCache::Backdr
     }
     layer = &front;
   } else {
-    fresh = makeBackdropLayer(f, size, threads);
+    fresh = makeBackdropLayer(f, size, threads, false);
   }
   f.backdrop = layer->backdrop;
   f.frosted = layer->frosted;

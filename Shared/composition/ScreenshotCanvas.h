@@ -19,10 +19,14 @@ inline constexpr qint64 maxCanvasPixels = qint64(1) << 28;
 // so a cached frame is the same picture as an uncached one, with one exception meant for frames
 // that follow a slider: a turned screenshot is sampled from its level bilinearly instead of by
 // the export's box (the same where it is enlarged, a little softer where it is reduced).
+// A cache made for the live preview also scales the backdrop and the material up from 8 bits
+// without dithering: the same look to within a level, at half the cost of a frame. The export's
+// pixels come only from an exact cache or none.
 // Not thread-safe: one cache per renderer, used by one render call at a time.
 class CanvasRenderCache {
  public:
-  CanvasRenderCache();
+  enum class Use { exact, preview };
+  explicit CanvasRenderCache(Use use = Use::exact);
   ~CanvasRenderCache();
   CanvasRenderCache(const CanvasRenderCache&) = delete;
   CanvasRenderCache& operator=(const CanvasRenderCache&) = delete;
@@ -35,6 +39,7 @@ class CanvasRenderCache {
 
  private:
   friend class ScreenshotCanvas;
+  Use use_;
   Backdrops* backdrops_;
   Screenshot* screenshot_;
   Frames* frames_;

@@ -82,6 +82,23 @@ struct CanvasRenderCache::Frames {
   std::array<QImage, 2> buffers;  // one can be on screen while the other is painted
 };
 
+// Rebuilt only when the plate moves on the canvas: preset, bloom, shadow and screenshot changes
+// keep it.
+struct CanvasRenderCache::Border {
+  QRectF card;
+  double plateRadius = -1;
+  QPointF centre;
+  double rotation = 0;
+  double scale = 0;
+  QSize pixels;
+  std::shared_ptr<const LineCoverage> coverage;
+
+  bool matches(const ScreenshotCanvasLayout& L, double r, double sc, QSize px) const {
+    return coverage && card == L.card && plateRadius == L.plateRadius && centre == L.cardCentre && rotation == r &&
+           scale == sc && pixels == px;
+  }
+};
+
 struct CanvasRenderCache::Screenshot {
   qint64 sourceKey = 0;
   QImage source;               // premultiplied copy of the screenshot
@@ -91,19 +108,21 @@ struct CanvasRenderCache::Screenshot {
 };
 
 CanvasRenderCache::CanvasRenderCache(Use use)
-    : use_(use), backdrops_(new Backdrops), screenshot_(new Screenshot), frames_(new Frames) {
+    : use_(use), backdrops_(new Backdrops), screenshot_(new Screenshot), frames_(new Frames), border_(new Border) {
   backdrops_->plain = use == Use::preview;
 }
 CanvasRenderCache::~CanvasRenderCache() {
   delete backdrops_;
   delete screenshot_;
   delete frames_;
+  delete border_;
 }
 void CanvasRenderCache::clear() {
   *backdrops_ = Backdrops{};
   backdrops_->plain = use_ == Use::preview;
   *screenshot_ = Screenshot{};
   *frames_ = Frames{};
+  *border_ = Border{};
 }
 
 namespace {
@@ -234,7 +253,7 @@ struct Frame {
   QPainterPath screenshotClip;
   QPolygonF screenshotDevice;  // the clip in canvas device pixels (convex)
   QRect screenshotDeviceBounds;  // canvas device pixels the clip can touch
-  LineCoverage border;  // the 1-point line centred on the plate's outline, in canvas device pixels
+  std::shared_ptr<const LineCoverage> border;  // the 1-point line centred on the plate's outline, in canvas device pixels
   QPainterPath outsideCanvas;  // logical
 };
 
@@ -287,7 +306,7 @@ void fillBackdrops(Frame& f, QSizeF size, int threads, CanvasRenderCache::Backdr
 }
 
 Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, double scale, QSize pixels,
-                   CanvasRenderCache::Screenshot* shotCache) {
+                   CanvasRenderCache::Screenshot* shotCache, CanvasRenderCache::Border* borderCache) {
   Frame f;
   f.pixels = pixels;
   f.scale = scale;
@@ -345,7 +364,15 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   if (!f.screenshot.isNull())
     f.screenshotDeviceBounds = f.screenshotDevice.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & canvasPixels;
   // The border's coverage, once for the whole frame: every band blends its own rows of it.
-  if (s.showBorder && !L.card.isEmpty()) f.border = LineCoverage::make(f.plateDevice, 1.0 * scale, canvasPixels);
+  if (s.showBorder && !L.card.isEmpty()) {
+    if (borderCache && borderCache->matches(L, s.rotation, scale, pixels)) {
+      f.border = borderCache->coverage;
+    } else {
+      f.border = std::make_shared<const LineCoverage>(LineCoverage::make(f.plateDevice, 1.0 * scale, canvasPixels));
+      if (borderCache)
+        *borderCache = CanvasRenderCache::Border{L.card, L.plateRadius, L.cardCentre, s.rotation, scale, pixels, f.border};
+    }
+  }
 
   QPainterPath outside;
   outside.setFillRule(Qt::OddEvenFill);
@@ -557,10 +584,10 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
       p.setClipping(false);
     }
   }
-  if (!f.border.isEmpty()) {
+  if (f.border && !f.border->isEmpty()) {
     // Straight into the band's pixels: the painter's pending drawing goes first.
     p.end();
-    f.border.blend(band, QPoint(0, y0), qPremultiply(Color::white().withOpacity(borderOpacity).toQColor().rgba()));
+    f.border->blend(band, QPoint(0, y0), qPremultiply(Color::white().withOpacity(borderOpacity).toQColor().rgba()));
     p.begin(&band);
     p.setRenderHint(QPainter::Antialiasing);
   }
@@ -607,7 +634,8 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   }
   QImage& out = *target;
 
-  Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr);
+  Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr,
+                         cache ? cache->border_ : nullptr);
   fillBackdrops(f, size, std::clamp(threads, 1, 64), cache ? cache->backdrops_ : nullptr);
 
   // The bands are the same whatever the thread count: antialiased edges and scaled draws round a

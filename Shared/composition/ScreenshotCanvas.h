@@ -36,6 +36,7 @@ class CanvasRenderCache {
   struct Backdrops;   // background, blooms and material at reduced resolution, per size, scale and look
   struct Screenshot;  // reduced copies of one source image
   struct Frames;      // buffers of the last frames, painted again once their holders let go
+  struct Border;      // the border's coverage, per plate outline on the canvas
 
  private:
   friend class ScreenshotCanvas;
@@ -43,6 +44,7 @@ class CanvasRenderCache {
   Backdrops* backdrops_;
   Screenshot* screenshot_;
   Frames* frames_;
+  Border* border_;
 };
 
 class ScreenshotCanvas {

@@ -99,6 +99,27 @@ struct CanvasRenderCache::Border {
   }
 };
 
+// Rebuilt only when the card's shapes, the blur or the card's place change: preset, bloom and
+// screenshot changes keep it.
+struct CanvasRenderCache::Shadow {
+  QRectF card, screenshot;
+  double plateRadius = -1, cornerRadius = 0;
+  std::optional<QRectF> topBar;
+  bool border = false;
+  double sigma = -1;
+  QPointF centre;
+  double rotation = 0;
+  double scale = 0;
+  QSize pixels;
+  std::shared_ptr<const SoftShape> shape;
+
+  bool matches(const ScreenshotCanvasLayout& L, const CaptureSettings& s, double sg, double sc, QSize px) const {
+    return shape && card == L.card && screenshot == L.screenshot && plateRadius == L.plateRadius &&
+           cornerRadius == s.cornerRadius && topBar == L.topBar && border == s.showBorder && sigma == sg &&
+           centre == L.cardCentre && rotation == s.rotation && scale == sc && pixels == px;
+  }
+};
+
 struct CanvasRenderCache::Screenshot {
   qint64 sourceKey = 0;
   QImage source;               // premultiplied copy of the screenshot
@@ -108,7 +129,8 @@ struct CanvasRenderCache::Screenshot {
 };
 
 CanvasRenderCache::CanvasRenderCache(Use use)
-    : use_(use), backdrops_(new Backdrops), screenshot_(new Screenshot), frames_(new Frames), border_(new Border) {
+    : use_(use), backdrops_(new Backdrops), screenshot_(new Screenshot), frames_(new Frames), border_(new Border),
+      shadow_(new Shadow) {
   backdrops_->plain = use == Use::preview;
 }
 CanvasRenderCache::~CanvasRenderCache() {
@@ -116,6 +138,7 @@ CanvasRenderCache::~CanvasRenderCache() {
   delete screenshot_;
   delete frames_;
   delete border_;
+  delete shadow_;
 }
 void CanvasRenderCache::clear() {
   *backdrops_ = Backdrops{};
@@ -123,6 +146,7 @@ void CanvasRenderCache::clear() {
   *screenshot_ = Screenshot{};
   *frames_ = Frames{};
   *border_ = Border{};
+  *shadow_ = Shadow{};
 }
 
 namespace {
@@ -238,7 +262,7 @@ struct Frame {
   QTransform toDevice;  // logical to canvas device pixels, without the tilt
   // Scale-ups of the reduced backdrop and of the plate's material (opaque, as the backdrop is).
   std::shared_ptr<const UpscaleAcross> backdrop, frosted;
-  SoftShape shadow;
+  std::shared_ptr<const SoftShape> shadow;
   QPolygonF plateConvex;  // the plate in canvas device pixels (convex): it hides the backdrop and shadow
   QPainterPath plate;   // logical, untilted
   QPainterPath plateDevice;
@@ -306,7 +330,8 @@ void fillBackdrops(Frame& f, QSizeF size, int threads, CanvasRenderCache::Backdr
 }
 
 Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, double scale, QSize pixels,
-                   CanvasRenderCache::Screenshot* shotCache, CanvasRenderCache::Border* borderCache) {
+                   CanvasRenderCache::Screenshot* shotCache, CanvasRenderCache::Border* borderCache,
+                   CanvasRenderCache::Shadow* shadowCache) {
   Frame f;
   f.pixels = pixels;
   f.scale = scale;
@@ -328,24 +353,31 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   // translucent border, which casts a shadow as translucent as itself. The screenshot counts as
   // opaque.
   const double sigma = std::max(0.0, s.shadowRadius);
-  std::vector<SoftShape::Caster> group{{f.plate, 1.0}, {continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius)), 1.0}};
-  if (L.topBar) {
-    QPainterPath dots;
-    for (const QPointF c : titleBarDotCentres(*L.topBar)) dots.addEllipse(c, titleBarDotDiameter / 2, titleBarDotDiameter / 2);
-    group.push_back({dots, 1.0});
-    QPainterPath bar;
-    bar.addRect(*L.topBar);
-    group.push_back({bar, titleBarShade});
+  if (shadowCache && shadowCache->matches(L, s, sigma, scale, pixels)) {
+    f.shadow = shadowCache->shape;
+  } else {
+    std::vector<SoftShape::Caster> group{{f.plate, 1.0}, {continuousRoundedRect(L.screenshot, std::max(0.0, s.cornerRadius)), 1.0}};
+    if (L.topBar) {
+      QPainterPath dots;
+      for (const QPointF c : titleBarDotCentres(*L.topBar)) dots.addEllipse(c, titleBarDotDiameter / 2, titleBarDotDiameter / 2);
+      group.push_back({dots, 1.0});
+      QPainterPath bar;
+      bar.addRect(*L.topBar);
+      group.push_back({bar, titleBarShade});
+    }
+    if (s.showBorder && !L.card.isEmpty()) {
+      const double h = 0.5;  // half the line width
+      QPainterPath outerHalf = continuousRoundedRect(L.card.adjusted(-h, -h, h, h), L.plateRadius + h);
+      outerHalf.addPath(f.plate);
+      outerHalf.setFillRule(Qt::OddEvenFill);
+      group.push_back({outerHalf, borderOpacity});
+    }
+    for (SoftShape::Caster& c : group) c.shape.translate(0, shadowDrop * sigma);
+    f.shadow = std::make_shared<const SoftShape>(SoftShape::make(group, f.tilt * f.toDevice, sigma, canvasPixels));
+    if (shadowCache)
+      *shadowCache = CanvasRenderCache::Shadow{L.card, L.screenshot, L.plateRadius, s.cornerRadius, L.topBar, s.showBorder,
+                                               sigma, L.cardCentre, s.rotation, scale, pixels, f.shadow};
   }
-  if (s.showBorder && !L.card.isEmpty()) {
-    const double h = 0.5;  // half the line width
-    QPainterPath outerHalf = continuousRoundedRect(L.card.adjusted(-h, -h, h, h), L.plateRadius + h);
-    outerHalf.addPath(f.plate);
-    outerHalf.setFillRule(Qt::OddEvenFill);
-    group.push_back({outerHalf, borderOpacity});
-  }
-  for (SoftShape::Caster& c : group) c.shape.translate(0, shadowDrop * sigma);
-  f.shadow = SoftShape::make(group, f.tilt * f.toDevice, sigma, canvasPixels);
   // The plate is convex and opaque, so the shadow beneath its inside need not be drawn.
   if (!f.plateDevice.isEmpty()) f.plateConvex = f.plateDevice.toFillPolygon();
 
@@ -476,7 +508,7 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
   }
 
   // The shadow goes straight into the band's pixels, dithered, before the painter starts.
-  f.shadow.blend(band, QPoint(0, y0), Color::black().withOpacity(shadowOpacity).toQColor(), f.plateConvex);
+  f.shadow->blend(band, QPoint(0, y0), Color::black().withOpacity(shadowOpacity).toQColor(), f.plateConvex);
 
   QPainter p(&band);
   p.setRenderHint(QPainter::Antialiasing);
@@ -635,7 +667,7 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   QImage& out = *target;
 
   Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr,
-                         cache ? cache->border_ : nullptr);
+                         cache ? cache->border_ : nullptr, cache ? cache->shadow_ : nullptr);
   fillBackdrops(f, size, std::clamp(threads, 1, 64), cache ? cache->backdrops_ : nullptr);
 
   // The bands are the same whatever the thread count: antialiased edges and scaled draws round a

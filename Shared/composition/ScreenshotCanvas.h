@@ -37,6 +37,7 @@ class CanvasRenderCache {
   struct Screenshot;  // reduced copies of one source image
   struct Frames;      // buffers of the last frames, painted again once their holders let go
   struct Border;      // the border's coverage, per plate outline on the canvas
+  struct Shadow;      // the group's blurred alpha, per card shape, blur and place on the canvas
 
  private:
   friend class ScreenshotCanvas;
@@ -45,6 +46,7 @@ class CanvasRenderCache {
   Screenshot* screenshot_;
   Frames* frames_;
   Border* border_;
+  Shadow* shadow_;
 };
 
 class ScreenshotCanvas {

@@ -42,6 +42,22 @@ inline void storePixel(uint8_t* p, __m128i v) {
   std::memcpy(p, &value, 4);
 }
 
+// The Paeth predictor on 16-bit lanes: of a (left), b (above) and c (above left), the one nearest
+// to a + b - c, ties going to a, then b.
+inline __m128i paethPredict(__m128i a, __m128i b, __m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i pa0 = _mm_sub_epi16(b, c), pb0 = _mm_sub_epi16(a, c);
+  const __m128i pc0 = _mm_add_epi16(pa0, pb0);
+  const __m128i pa = _mm_max_epi16(pa0, _mm_sub_epi16(zero, pa0));
+  const __m128i pb = _mm_max_epi16(pb0, _mm_sub_epi16(zero, pb0));
+  const __m128i pc = _mm_max_epi16(pc0, _mm_sub_epi16(zero, pc0));
+  const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+  const __m128i takeA = _mm_cmpeq_epi16(pa, smallest);
+  const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, smallest));
+  const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
+  return _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)), _mm_and_si128(takeC, c));
+}
+
 // One pixel per step, its bytes side by side in one register: the filters chain from pixel to
 // pixel but never between the bytes of one pixel. Three-byte pixels are read and written four
 // bytes at a time, so the last one, whose fourth byte lies past the row, is left to the plain
@@ -74,17 +90,7 @@ size_t unfilterPixelsSse2(int filter, const uint8_t* filtered, const uint8_t* pr
       __m128i a16 = zero;
       for (; i < count; ++i) {
         const __m128i b16 = _mm_unpacklo_epi8(loadPixel(prior + i * bpp, bpp), zero);
-        const __m128i pa0 = _mm_sub_epi16(b16, c), pb0 = _mm_sub_epi16(a16, c);
-        const __m128i pc0 = _mm_add_epi16(pa0, pb0);
-        const __m128i pa = _mm_max_epi16(pa0, _mm_sub_epi16(zero, pa0));
-        const __m128i pb = _mm_max_epi16(pb0, _mm_sub_epi16(zero, pb0));
-        const __m128i pc = _mm_max_epi16(pc0, _mm_sub_epi16(zero, pc0));
-        const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-        const __m128i takeA = _mm_cmpeq_epi16(pa, smallest);
-        const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, smallest));
-        const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
-        const __m128i predicted = _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a16), _mm_and_si128(takeB, b16)),
-                                               _mm_and_si128(takeC, c));
+        const __m128i predicted = paethPredict(a16, b16, c);
         const __m128i x = _mm_add_epi8(loadPixel(filtered + i * bpp, bpp), _mm_packus_epi16(predicted, zero));
         storePixel(out + i * bpp, x);
         a16 = _mm_unpacklo_epi8(x, zero);
@@ -121,17 +127,7 @@ void paethRowPairSse2(const uint8_t* filtered0, const uint8_t* filtered1, const 
     const __m128i raw0 = k < pixels ? widen(filtered0 + 4 * k) : zero;
     const __m128i raw1 = k > 0 ? widen(filtered1 + 4 * (k - 1)) : zero;
     const __m128i raw = _mm_unpacklo_epi64(raw0, raw1);
-    const __m128i pa0 = _mm_sub_epi16(b, c), pb0 = _mm_sub_epi16(a, c);
-    const __m128i pc0 = _mm_add_epi16(pa0, pb0);
-    const __m128i pa = _mm_max_epi16(pa0, _mm_sub_epi16(zero, pa0));
-    const __m128i pb = _mm_max_epi16(pb0, _mm_sub_epi16(zero, pb0));
-    const __m128i pc = _mm_max_epi16(pc0, _mm_sub_epi16(zero, pc0));
-    const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-    const __m128i takeA = _mm_cmpeq_epi16(pa, smallest);
-    const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, smallest));
-    const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
-    const __m128i predicted =
-        _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)), _mm_and_si128(takeC, c));
+    const __m128i predicted = paethPredict(a, b, c);
     __m128i x = _mm_and_si128(_mm_add_epi16(raw, predicted), byteMask);
     const __m128i packed = _mm_packus_epi16(x, zero);
     if (k < pixels) storePixel(out0 + 4 * k, packed);

@@ -11,6 +11,8 @@
 #include "Shared/ContentView.h"
 #include "Shared/Translations.h"
 #include "Shared/LaunchArguments.h"
+#include "platform/FilePath.h"
+#include "platform/StandardError.h"
 #include "platform/WindowingSystem.h"
 #include "platform/widgets/Palette.h"
 
@@ -35,17 +37,30 @@ QPalette lightPalette(const QStyle& style) {
   return colours;
 }
 
+// Where the app's own messages go: the real standard error, which the image libraries no longer
+// share (see keepLibrariesOffStandardError).
+FILE* messageStream = stderr;
+
 void printTo(FILE* stream, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
   std::fflush(stream);
 }
 
+// Qt's messages are kept as Qt would print them (a display that cannot be reached must still be
+// told); those the image readers raise while decoding never get here.
+void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  printTo(messageStream, qFormatLogMessage(type, context, message) + u'\n');
+}
+
 }  // namespace
 
 int VantorelApp::main(int argc, char** argv) {
+  messageStream = keepLibrariesOffStandardError();
+  qInstallMessageHandler(forwardQtMessage);
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  // File names are bytes; pathFromNative keeps those that are not UTF-8 as they are.
+  for (int i = 1; i < argc; ++i) arguments << pathFromNative(argv[i]);
   LaunchArguments launch = parseLaunchArguments(arguments);
   // Help and version need no display: they are answered before Qt looks for one, by a bare core
   // application that carries the user's language.
@@ -59,7 +74,7 @@ int VantorelApp::main(int argc, char** argv) {
       case LaunchArguments::Action::showHelp: printTo(stdout, launchHelpText()); return 0;
       case LaunchArguments::Action::showVersion: printTo(stdout, launchVersionText()); return 0;
       case LaunchArguments::Action::usageError:
-        printTo(stderr, QStringLiteral("vantorel: %1\n").arg(launch.error) +
+        printTo(messageStream, QStringLiteral("vantorel: %1\n").arg(oneLine(launch.error)) +
                             QCoreApplication::translate("LaunchArguments", "Try 'vantorel --help' for more information.\n"));
         return 2;
       case LaunchArguments::Action::openWindows: break;
@@ -91,7 +106,8 @@ ContentView* VantorelApp::openWindow(const QString& file, const QWidget* from) {
   QObject::connect(window, &ContentView::newWindowRequested, [window] { openWindow({}, window); });
   // A file that cannot be opened still gets its window, Empty, and the reason on standard error.
   if (!file.isEmpty()) {
-    if (auto why = window->openFile(file)) printTo(stderr, QStringLiteral("vantorel: %1: %2\n").arg(file, *why));
+    if (auto why = window->openFile(file))
+      printTo(messageStream, QStringLiteral("vantorel: %1: %2\n").arg(messagePath(file), *why));
   }
   QScreen* screen = from ? from->screen() : QGuiApplication::screenAt(QCursor::pos());
   window->placeOnScreen(screen ? screen : QGuiApplication::primaryScreen(), from);

@@ -312,6 +312,9 @@ QImage toPremultipliedSrgb(QImage image) {
 std::optional<QImage> decodeImage(const QByteArray& bytes) { return decodeImage(bytes, LargestDraw()); }
 
 std::optional<QImage> decodeImage(const QByteArray& bytes, const LargestDraw& largestDraw) {
+  // Colour profiles are parsed and converted outside the readers too; what Qt says about a
+  // damaged one is no more the user's business than a reader's warning.
+  const ReaderMessageScope messages;
   std::optional<QImage> decoded;
   if (looksLikeHeif(bytes)) {
     decoded = decodeHeif(bytes, maxDecodedImageSide);

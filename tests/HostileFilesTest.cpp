@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <QBuffer>
@@ -291,6 +293,59 @@ TEST(ComposeHostile, LibrariesSayNothingOnStandardError) {
       EXPECT_TRUE(line.startsWith("vantorel-compose: ")) << line.toStdString();
     }
   EXPECT_EQ(run.err.count('\n'), 3) << run.err.toStdString();
+}
+
+// The app, given a picture whose colour profile is damaged (Qt's profile parser warns about it)
+// and then a missing file whose name holds a newline and a byte that is not UTF-8: standard
+// error carries the app's own line about the second, quoted, and nothing about the first.
+TEST(AppHostile, LibrariesSayNothingOnStandardErrorAndNamesStayOnOneLine) {
+  Folder folder;
+  QByteArray jpeg;
+  {
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(qRgb(200, 90, 30));
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "jpeg"));
+  }
+  const QByteArray profile = QByteArray("ICC_PROFILE\0\1\1", 14) + QByteArray(200, 'x');
+  const quint16 length = quint16(profile.size() + 2);
+  jpeg.insert(2, QByteArray("\xff\xe2", 2) + char(length >> 8) + char(length & 0xff) + profile);
+  ASSERT_TRUE(writeBytes(folder.path("profile.jpg"), jpeg));
+
+  int errPipe[2];
+  ASSERT_EQ(::pipe(errPipe), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(folder.dir.path()).constData());
+  QByteArray program = VANTOREL_BINARY_DIR "/vantorel";
+  QByteArray picture = "profile.jpg", missing = "gone\n\xff.png";
+  char* argv[] = {program.data(), picture.data(), missing.data(), nullptr};
+  std::vector<QByteArray> environment{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + folder.native(""),
+                                      "HOME=" + folder.native(""), "LANG=C.UTF-8"};
+  if (const char* path = std::getenv("PATH")) environment.push_back(QByteArray("PATH=") + path);
+  std::vector<char*> envp;
+  for (QByteArray& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(errPipe[1]);
+  ASSERT_EQ(spawned, 0);
+  // The windows open in order, so once the line about the second file is out, the first has
+  // been decoded and anything said about it has been said too.
+  const QByteArray ours = "vantorel: 'gone\\n\\xff.png': no such file\n";
+  QByteArray err;
+  char buffer[4096];
+  for (ssize_t got; !err.contains(ours) && (got = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, got);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(errPipe[0]);
+  EXPECT_TRUE(err.contains(ours)) << err.toStdString();
+  EXPECT_FALSE(err.toLower().contains("icc")) << err.toStdString();
 }
 
 TEST(MemoryBudget, ReservationsWaitForRoomAndNeverForEachOther) {

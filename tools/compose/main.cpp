@@ -1,5 +1,4 @@
 // vantorel-compose: the app's export from the command line, one PNG per screenshot.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,45 +8,12 @@
 #include <cstdio>
 
 #include "platform/FilePath.h"
+#include "platform/StandardError.h"
 #include "tools/compose/ComposeOptions.h"
 #include "tools/compose/ComposeRunner.h"
 #include "tools/compose/ComposeWatch.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-#define VANTOREL_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTOREL_SANITIZED 1
-#endif
-#ifdef VANTOREL_SANITIZED
-#include <sanitizer/common_interface_defs.h>
-#endif
-
 namespace {
-
-// Some image libraries print to standard error themselves (libpng's "libpng error: ..."), past
-// any handler Qt offers. Every message of this tool is its own, so the real standard error is
-// kept for them on a descriptor of its own and the libraries' descriptor 2 goes to /dev/null.
-void keepLibrariesOffStandardError() {
-  const int messages = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (messages < 0) return;
-  FILE* stream = ::fdopen(messages, "w");
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (!stream || null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
-    if (stream) std::fclose(stream);
-    else ::close(messages);
-    if (null >= 0) ::close(null);
-    return;
-  }
-  ::close(null);
-  vantorel::setComposeMessageStream(stream);
-#ifdef VANTOREL_SANITIZED
-  // Sanitizer reports are not chatter: they still reach the real standard error.
-  __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(messages)));
-#endif
-}
 
 void printTo(FILE* stream, const QString& text) {
   const QByteArray bytes = text.toUtf8();
@@ -78,7 +44,8 @@ int main(int argc, char** argv) {
   // File names are bytes; pathFromNative keeps those that are not UTF-8 as they are.
   for (int i = 1; i < argc; ++i) arguments << vantorel::pathFromNative(argv[i]);
 
-  keepLibrariesOffStandardError();
+  if (FILE* messages = vantorel::keepLibrariesOffStandardError(); messages != stderr)
+    vantorel::setComposeMessageStream(messages);
 
   qInstallMessageHandler(quietQtMessages);
 

@@ -53,4 +53,21 @@ DirectoryListing listDirectory(const QString& folder,
   return listing;
 }
 
+QStringList listDirectoryNames(const QString& folder) {
+  DIR* dir = opendir(folder.isEmpty() ? "." : nativePath(folder).constData());
+  if (!dir) return {};
+  QStringList names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (!entry) break;
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    names << pathFromNative(name);
+  }
+  const bool failed = errno != 0;
+  closedir(dir);
+  return failed ? QStringList() : names;
+}
+
 }  // namespace vantorel

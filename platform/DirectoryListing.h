@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vantorel {
 
@@ -30,5 +31,9 @@ struct DirectoryListing {
 // that wants a few entries out of thousands pays for those few only.
 [[nodiscard]] DirectoryListing listDirectory(
     const QString& folder, const std::function<bool(const QString& name)>& keep = {});
+
+// Every entry name of one folder, hidden ones included ("." and ".." are not), spelled as the
+// file system holds them (see pathFromNative). Empty when the folder cannot be read.
+[[nodiscard]] QStringList listDirectoryNames(const QString& folder);
 
 }  // namespace vantorel

@@ -1,7 +1,9 @@
 // vantorel-compose --watch: looks driven by hand in a temporary home, and the real executable
 // stopped by SIGINT and SIGTERM.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include "platform/FilePath.h"
 #include "platform/ImageDecoder.h"
 #include "tests/TemporaryHome.h"
 #include "tools/compose/ComposeWatch.h"
@@ -115,6 +118,34 @@ TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictur
   EXPECT_FALSE(QFile::exists(desktop + "/Screenshot old-vantorel.png"));
   EXPECT_FALSE(QFile::exists(desktop + "/holiday-vantorel.png"));
   EXPECT_EQ(QDir(desktop).entryList(QDir::Files | QDir::Hidden).size(), 8);
+}
+
+// A screenshot whose name is not UTF-8 is composed into a picture whose name keeps its bytes.
+TEST(ComposeWatch, ANameThatIsNotUtf8IsComposedUnderItsOwnBytes) {
+  TemporaryHome home;
+  const QString desktop = home.desktop();
+  ComposeOptions options;
+  options.canvas = QSize(200, 200);
+  options.watch = true;
+  QStringList written;
+  ComposeWatch watch(options, ComposeWatchPlan{{}, desktop}, [&](const QString& path) { written << path; });
+  watch.start();
+  const QByteArray folder = QFile::encodeName(desktop);
+  const QByteArray input = folder + "/Screenshot caf\xe9.png", output = folder + "/Screenshot caf\xe9-vantorel.png";
+  const QByteArray png = pngBytes(40, 30, Qt::blue);
+  const int fd = ::open(input.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, png.constData(), size_t(png.size())), png.size());
+  ::close(fd);
+  watch.look();
+  watch.look();
+  const bool composed = ::access(output.constData(), F_OK) == 0;
+  // QTemporaryDir cannot spell these names to remove them.
+  ::unlink(input.constData());
+  ::unlink(output.constData());
+  ASSERT_EQ(written.size(), 1);
+  EXPECT_EQ(nativePath(written[0]), output);
+  EXPECT_TRUE(composed);
 }
 
 // Waits for the process to print text on the given channel; false after twenty seconds (a

@@ -256,6 +256,10 @@ TEST(ComposeHostile, NamesAreBytesAndCannotForgeMessageLines) {
   for (const DirectoryEntry& entry : listing.entries)
     if (nativePath(entry.name) == "caf\xe9-vantorel.png") found = decodeImage(*readWholeFile(entry.path)).has_value();
   EXPECT_TRUE(found) << "the output keeps the input's bytes";
+  // Run again over both, as a glob names them: the earlier picture is known for what it is.
+  const CliRun again = runComposer({latin1, "caf\xe9-vantorel.png"}, folder.dir.path());
+  EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+  EXPECT_EQ(again.err, "vantorel-compose: 'caf\\xe9-vantorel.png': skipped: it is this tool's picture of 'caf\\xe9.png' beside it\n");
   // Dropped on the window: the URL's bytes reach the file.
   QMimeData dropped;
   dropped.setUrls({QUrl::fromEncoded("file://" + (QFile::encodeName(folder.dir.path()) + "/" + latin1).toPercentEncoding("/"))});

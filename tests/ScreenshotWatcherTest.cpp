@@ -2,6 +2,8 @@
 // Pictures folders. Ticks are driven by calling scan(); queued publications are delivered with
 // processEvents().
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -133,6 +135,28 @@ TEST_F(ScreenshotWatcherTest, PublishesOnlyNewScreenshotsAndOnlyAfterTheTickRetu
 
   tick();
   EXPECT_EQ(published_.count(), 1) << "a known file is not published twice";
+}
+
+// File names are bytes: one that is not UTF-8 (Latin-1 "é" here) is listed, read and imported
+// like any other.
+TEST_F(ScreenshotWatcherTest, ANameThatIsNotUtf8IsImported) {
+  startByHand();
+  QByteArray png;
+  {
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+  }
+  const QByteArray path = QFile::encodeName(home_.desktop()) + "/Screenshot caf\xe9.png";
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, png.constData(), size_t(png.size())), png.size());
+  ::close(fd);
+  tick();
+  ::unlink(path.constData());  // QTemporaryDir cannot spell it to remove it
+  EXPECT_EQ(publishedColours(), std::vector<QColor>{QColor(Qt::green)});
 }
 
 TEST_F(ScreenshotWatcherTest, OfSeveralNewFilesOnlyTheLatestModifiedIsEverPublished) {

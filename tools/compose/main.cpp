@@ -2,11 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <csignal>
 #include <cstdio>
 
+#include "platform/DirectoryListing.h"
 #include "platform/FilePath.h"
 #include "platform/StandardError.h"
 #include "tools/compose/ComposeOptions.h"
@@ -74,10 +74,8 @@ int main(int argc, char** argv) {
         return ::stat(vantorel::nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
       },
       isatty(STDOUT_FILENO) == 1,
-      [](const QString& folder) {
-        return QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-      },
+      // Listed as bytes: QDir would spell a name that is not UTF-8 differently from the input's.
+      vantorel::listDirectoryNames,
       [](const QString& path) {
         struct stat info {};
         return ::lstat(vantorel::nativePath(path).constData(), &info) == 0;

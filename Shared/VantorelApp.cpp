@@ -56,7 +56,8 @@ void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const Q
 }  // namespace
 
 int VantorelApp::main(int argc, char** argv) {
-  messageStream = keepLibrariesOffStandardError();
+  // Someone who asked the windowing library for its protocol trace wants it on standard error.
+  if (qEnvironmentVariableIsEmpty("WAYLAND_DEBUG")) messageStream = keepLibrariesOffStandardError();
   qInstallMessageHandler(forwardQtMessage);
   QStringList arguments;
   // File names are bytes; pathFromNative keeps those that are not UTF-8 as they are.

@@ -51,20 +51,14 @@ QByteArray qtFormatOf(const QByteArray& bytes) {
   return {};
 }
 
-// What the image readers said through Qt's message log while this thread decoded. Their
-// warnings are not the user's business (a damaged file simply gives no image), but one of them
-// is the only sign that libjpeg ran out of data and filled the rest of the picture with grey.
-struct ReaderMessages {
-  bool dataEndedEarly = false;
-};
+// What the image readers say through Qt's message log while this thread decodes is not the
+// user's business: a damaged file simply gives no image.
+struct ReaderMessages {};
 thread_local ReaderMessages* activeDecode = nullptr;
 std::atomic<QtMessageHandler> outerMessageHandler{nullptr};
 
 void filterReaderMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (ReaderMessages* messages = activeDecode) {
-    if (message.contains(QLatin1String("premature end"), Qt::CaseInsensitive)) messages->dataEndedEarly = true;
-    return;
-  }
+  if (activeDecode) return;
   if (const QtMessageHandler outer = outerMessageHandler.load()) {
     outer(type, context, message);
   } else {
@@ -95,7 +89,6 @@ class ReaderMessageScope {
   ~ReaderMessageScope() { activeDecode = outer_; }
   ReaderMessageScope(const ReaderMessageScope&) = delete;
   ReaderMessageScope& operator=(const ReaderMessageScope&) = delete;
-  const ReaderMessages& messages() const { return messages_; }
 
  private:
   ReaderMessages messages_;
@@ -108,8 +101,8 @@ quint32 littleEndian(const QByteArray& bytes, qsizetype at, int length) {
   return value;
 }
 
-// Qt's JPEG, BMP and GIF readers fill whatever is missing from a cut-off file with grey or
-// black and report success. A file still being written must not pass for a picture, so those
+// libjpeg, and Qt's BMP and GIF readers, fill whatever is missing from a cut-off file with grey
+// or black and report success. A file still being written must not pass for a picture, so those
 // three are checked for their end here; the other readers fail on truncation by themselves.
 bool jpegHasEnd(const QByteArray& bytes) {
   // Walk the marker segments to the first scan, then look for the end-of-image marker after it.
@@ -282,13 +275,11 @@ std::optional<QImage> decodeWithQt(const QByteArray& bytes, const QByteArray& fo
   reader.setAllocationLimit(readerAllocationLimitMb);
   // Reading the header only; a file whose header cannot be read is damaged.
   if (!withinSizeLimits(reader.size())) return std::nullopt;
-  if (format == "jpeg" && !(jpegHasEnd(bytes) && jpegCanFillItsFrame(bytes))) return std::nullopt;
   if (format == "bmp" && !bmpHasAllPixels(bytes)) return std::nullopt;
   if (format == "gif" && !gifFirstFrameFits(bytes)) return std::nullopt;
   QImage image;
   // The header's size is a reader's claim, not a promise: check what actually came out.
   if (!reader.read(&image) || !withinSizeLimits(image.size())) return std::nullopt;
-  if (messages.messages().dataEndedEarly) return std::nullopt;
   return image;
 }
 
@@ -330,12 +321,14 @@ std::optional<QImage> decodeImage(const QByteArray& bytes, const LargestDraw& la
       else decoded = decodePngWithLibpng(bytes, maxDecodedImageSide);
     } else {
       if (format == "jpeg") {
+        // Every JPEG goes through libjpeg-turbo directly, which tells a cut-off file by itself.
         if (!(jpegHasEnd(bytes) && jpegCanFillItsFrame(bytes))) return std::nullopt;
         JpegFastDecode fast = decodeColourJpeg(bytes, maxDecodedImageSide, largestDraw);
-        if (fast.outcome == JpegFastDecode::Outcome::refused) return std::nullopt;
-        if (fast.outcome == JpegFastDecode::Outcome::decoded) decoded = std::move(fast.image);
+        if (fast.outcome != JpegFastDecode::Outcome::decoded) return std::nullopt;
+        decoded = std::move(fast.image);
+      } else {
+        decoded = decodeWithQt(bytes, format);
       }
-      if (!decoded) decoded = decodeWithQt(bytes, format);
     }
     // Every PNG decode, whichever reader ran, gets its eXIf orientation here.
     if (decoded && format == "png") decoded = orientedByExif(std::move(*decoded), pngExifOrientation(bytes));

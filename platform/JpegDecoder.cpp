@@ -28,14 +28,21 @@ struct ErrorManager {
 
 [[noreturn]] void onError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
-// Warnings stay quiet. libjpeg only warns when the data runs out, in the file or in a scan,
-// and fills the rest of the picture with grey; a file still being written, or one whose frame
-// claims more rows than it holds, must not pass for a picture, so those two count.
+// Warnings stay quiet. libjpeg warns when the data runs out, in the file or in a Huffman-coded
+// scan, and would go on filling the rest of the picture with grey; a file still being written,
+// or one whose frame claims more rows than it holds, must not pass for a picture, so either ends
+// the decode there and then, before the rows the data never reached are even touched.
 void onMessage(j_common_ptr info, int level) {
   auto* errors = reinterpret_cast<ErrorManager*>(info->err);
   const int code = errors->base.msg_code;
-  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) errors->dataEndedEarly = true;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+    errors->dataEndedEarly = true;
+    std::longjmp(errors->jump, 1);
+  }
 }
+
+// How the stored components become 32-bit pixels.
+enum class ColourModel { colour, grey, cmyk };
 
 // What the decode needs to hand back across the jump; only plain values live in the frame that
 // calls setjmp, so a jump out of libjpeg skips no destructor.
@@ -48,6 +55,19 @@ struct Decoding {
   int orientation = 1;
   Outcome outcome = Outcome::refused;
 };
+
+// The files are Adobe's, whose CMYK is stored inverted (255 is no ink), so the ink-free colour
+// of each channel is its value scaled by the black one's, as Qt's reader computes it.
+void cmykToArgb(uchar* row, JDIMENSION width) {
+  for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+    const unsigned k = row[3];
+    const uchar r = uchar(k * row[0] / 255), g = uchar(k * row[1] / 255), b = uchar(k * row[2] / 255);
+    row[0] = b;
+    row[1] = g;
+    row[2] = r;
+    row[3] = 255;
+  }
+}
 
 bool isSwapped(int orientation) { return orientation >= 5 && orientation <= 8; }
 
@@ -107,9 +127,16 @@ void decode(Decoding& d) {
     d.outcome = Outcome::refused;
     return;
   }
-  if (info.num_components != 3 || (info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_RGB)) {
+  ColourModel model;
+  if (info.num_components == 3 && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB)) {
+    model = ColourModel::colour;
+  } else if (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE) {
+    model = ColourModel::grey;
+  } else if (info.num_components == 4 && (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)) {
+    model = ColourModel::cmyk;
+  } else {
     jpeg_destroy_decompress(&info);
-    d.outcome = Outcome::notHandled;
+    d.outcome = Outcome::refused;  // no other colour model is written by anything that makes pictures
     return;
   }
   if (info.image_width == 0 || info.image_height == 0 || info.image_width > unsigned(d.maxSide) ||
@@ -119,11 +146,15 @@ void decode(Decoding& d) {
     return;
   }
   readMarkers(info, d);
+  // Qt's colour spaces hold RGB profiles only: a grey or CMYK profile would be misread as one.
+  if (model != ColourModel::colour) d.icc.clear();
   info.scale_num = 1;
   info.scale_denom = unsigned(chooseReduction(info, d));
   // libjpeg's defaults otherwise (accurate integer transform, smooth chroma upsampling): at full
   // size the pixels are those Qt's reader gives.
-  info.out_color_space = JCS_EXT_BGRA;  // ARGB32 in memory on little-endian machines, alpha 255
+  // ARGB32 in memory on little-endian machines, alpha 255; libjpeg-turbo spreads grey over the
+  // three channels itself. CMYK has four bytes a pixel too, converted in place row by row.
+  info.out_color_space = model == ColourModel::cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_calc_output_dimensions(&info);
   if (!allocateImage(info, d)) {
     jpeg_destroy_decompress(&info);
@@ -137,7 +168,10 @@ void decode(Decoding& d) {
   while (info.output_scanline < info.output_height) {
     const int batch = std::min<int>(16, int(info.output_height - info.output_scanline));
     for (int i = 0; i < batch; ++i) rows[i] = bits + qsizetype(info.output_scanline + unsigned(i)) * stride;
-    if (jpeg_read_scanlines(&info, rows, JDIMENSION(batch)) == 0) break;
+    const JDIMENSION read = jpeg_read_scanlines(&info, rows, JDIMENSION(batch));
+    if (read == 0) break;
+    if (model == ColourModel::cmyk)
+      for (JDIMENSION i = 0; i < read; ++i) cmykToArgb(rows[i], info.output_width);
   }
   const bool complete = info.output_scanline == info.output_height;
   if (complete) jpeg_finish_decompress(&info);

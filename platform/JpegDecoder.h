@@ -1,8 +1,9 @@
 #pragma once
-// Colour JPEGs (YCbCr or RGB, the kind every camera and screenshot tool writes) straight from
-// libjpeg-turbo into 32-bit pixels, reduced by the codec itself (1/2, 1/4, 1/8) when the caller
-// will never draw the picture larger than that. Greyscale and CMYK files are left to Qt's
-// reader. Internal to the image decoder: callers use decodeImage.
+// JPEGs (YCbCr or RGB, the kind every camera and screenshot tool writes, and greyscale and
+// CMYK ones) straight from libjpeg-turbo into 32-bit pixels, reduced by the codec itself (1/2,
+// 1/4, 1/8) when the caller will never draw the picture larger than that. Data that ends before
+// the last row is told by libjpeg itself, never by the wording of a message. Internal to the
+// image decoder: callers use decodeImage.
 #include <functional>
 
 #include <QByteArray>
@@ -14,12 +15,11 @@ namespace vantorel {
 struct JpegFastDecode {
   enum class Outcome {
     decoded,     // image holds the picture
-    refused,     // damaged, cut short or too large: no image
-    notHandled,  // another colour model: decode it with Qt's reader
+    refused,  // damaged, cut short, too large or of no known colour model: no image
   };
-  Outcome outcome = Outcome::notHandled;
+  Outcome outcome = Outcome::refused;
   // Upright (EXIF orientation applied), opaque premultiplied ARGB32, tagged with the file's ICC
-  // profile when it has one that is not sRGB.
+  // profile when it is an RGB one other than sRGB.
   QImage image;
 };
 

@@ -8,10 +8,12 @@
 #include <functional>
 
 #include <QBuffer>
+#include <QLoggingCategory>
 #include <QImageWriter>
 #include <QPainter>
 
 #include "platform/ImageDecoder.h"
+#include "tests/JpegFixtures.h"
 #include "tests/WebpFixtures.h"
 
 namespace vantorel {
@@ -74,7 +76,7 @@ QByteArray rows(int count, int length, bool endOfBitmap = true) {
 QByteArray withFrameSize(QByteArray jpeg, int width, int height) {
   for (qsizetype at = 2; at + 9 <= jpeg.size(); ++at) {
     const quint8 marker = quint8(jpeg[at + 1]);
-    if (quint8(jpeg[at]) == 0xff && (marker == 0xc0 || marker == 0xc2)) {
+    if (quint8(jpeg[at]) == 0xff && (marker == 0xc0 || marker == 0xc2 || marker == 0xc9 || marker == 0xca)) {
       jpeg[at + 5] = char(height >> 8);
       jpeg[at + 6] = char(height & 0xff);
       jpeg[at + 7] = char(width >> 8);
@@ -104,6 +106,11 @@ std::vector<Case> cases() {
   const QByteArray still = encode(varied(40, 30), "webp", 80);
   const QByteArray deepPng = encode(varied(30, 20).convertToFormat(QImage::Format_RGBA64), "png");
   const QByteArray palettePng = encode(varied(30, 20).convertToFormat(QImage::Format_Indexed8), "png");
+  using namespace jpegfixtures;
+  const QByteArray greyJpeg = encode(varied(96, 64).convertToFormat(QImage::Format_Grayscale8), "jpeg", 90);
+  const QByteArray cmykJpeg = jpegWithLibjpeg(varied(96, 64), {Stored::cmyk});
+  const QByteArray arithmetic = jpegWithLibjpeg(varied(96, 64), {Stored::ycbcr, true});
+  const QByteArray arithmeticProgressive = jpegWithLibjpeg(varied(96, 64), {Stored::ycbcr, true, true});
   const auto decodes = [](QSize size) { return [size](const QImage& image) { EXPECT_EQ(image.size(), size); }; };
   return {
       {"rle8 complete", rleBmp(64, 32, rows(32, 64)), decodes({64, 32})},
@@ -121,6 +128,13 @@ std::vector<Case> cases() {
       {"baseline jpeg claiming 16384 × 16384", withFrameSize(jpeg, 16384, 16384), {}},
       {"progressive jpeg claiming 16384 × 16384", withFrameSize(progressive, 16384, 16384), {}},
       {"progressive jpeg cut, end marker put back", progressive.left(progressive.size() / 2) + "\xff\xd9", {}},
+      {"greyscale jpeg", greyJpeg, decodes({96, 64})},
+      {"greyscale jpeg cut, end marker put back", greyJpeg.left(greyJpeg.size() / 2) + "\xff\xd9", {}},
+      {"cmyk jpeg", cmykJpeg, decodes({96, 64})},
+      {"cmyk jpeg cut, end marker put back", cmykJpeg.left(cmykJpeg.size() / 2) + "\xff\xd9", {}},
+      {"arithmetic jpeg", arithmetic, decodes({96, 64})},
+      {"arithmetic jpeg cut", arithmetic.left(arithmetic.size() / 2), {}},
+      {"progressive arithmetic jpeg cut", arithmeticProgressive.left(arithmeticProgressive.size() / 2), {}},
       {"webp still", still, decodes({40, 30})},
       {"webp still cut", still.left(still.size() - 10), {}},
       {"animated webp, first frame inside a larger canvas", animated,
@@ -146,6 +160,17 @@ TEST(DecodeFault, PicturesTheDataCannotFillAreRefused) {
     ASSERT_EQ(image.has_value(), bool(c.check)) << c.name;
     if (image) c.check(*image);
   }
+}
+
+// Turning Qt's JPEG warnings off (as a user's logging rules may) changes nothing: a cut-off file
+// is told by the codec itself, not by what it says.
+TEST(DecodeFault, JpegTruncationDoesNotDependOnMessages) {
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg.warning=false"));
+  for (const Case& c : cases()) {
+    if (!QByteArray(c.name).contains("jpeg")) continue;
+    EXPECT_EQ(decodeImage(c.bytes).has_value(), bool(c.check)) << c.name;
+  }
+  QLoggingCategory::setFilterRules(QString());
 }
 
 // glibc fills each new allocation with the perturb byte's complement: memory a decoder

@@ -1,4 +1,4 @@
-// Colour JPEGs through libjpeg-turbo directly: at full size the very pixels of Qt's reader; reduced
+// JPEGs through libjpeg-turbo directly: at full size the very pixels of Qt's reader; reduced
 // by the codec only as far as the largest draw allows, with the orientation taken into account.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "Shared/composition/ExportRendering.h"
 #include "platform/ImageDecoder.h"
 #include "platform/JpegDecoder.h"
+#include "tests/JpegFixtures.h"
 
 namespace vantorel {
 namespace {
@@ -72,6 +73,8 @@ TEST(JpegDecoder, FullSizeGivesQtsPixels) {
   QImage p3 = detailedPicture(97, 61);  // sides that are no multiple of the 16-pixel blocks
   p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
   const QByteArray plain = encodeJpeg(detailedPicture(97, 61));
+  const QImage grey = detailedPicture(97, 61).convertToFormat(QImage::Format_Grayscale8);
+  using namespace jpegfixtures;
   const struct {
     const char* name;
     QByteArray bytes;
@@ -80,6 +83,11 @@ TEST(JpegDecoder, FullSizeGivesQtsPixels) {
       {"Display P3 profile", encodeJpeg(p3)},
       {"turned a quarter", withOrientation(plain, 6)},
       {"mirrored and turned", withOrientation(plain, 7)},
+      {"greyscale", encodeJpeg(grey)},
+      {"greyscale turned a quarter", withOrientation(encodeJpeg(grey), 8)},
+      {"greyscale progressive", jpegWithLibjpeg(grey, {Stored::grey, false, true})},
+      {"cmyk", jpegWithLibjpeg(detailedPicture(97, 61), {Stored::cmyk})},
+      {"ycck", jpegWithLibjpeg(detailedPicture(97, 61), {Stored::ycck})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,6 +101,19 @@ TEST(JpegDecoder, FullSizeGivesQtsPixels) {
     for (int y = 0; y < got->height(); ++y)
       for (int x = 0; x < got->width(); ++x) differing += got->pixel(x, y) != expected->pixel(x, y);
     EXPECT_EQ(differing, 0);
+  }
+}
+
+// Arithmetic coding is lossless over the same coefficients: the pixels are the Huffman file's.
+TEST(JpegDecoder, ArithmeticCodingGivesTheHuffmanFilesPixels) {
+  using namespace jpegfixtures;
+  const QImage picture = detailedPicture(97, 61);
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "sequential");
+    const auto huffman = decodeImage(jpegWithLibjpeg(picture, {Stored::ycbcr, false, progressive}));
+    const auto arithmetic = decodeImage(jpegWithLibjpeg(picture, {Stored::ycbcr, true, progressive}));
+    ASSERT_TRUE(huffman && arithmetic);
+    EXPECT_TRUE(*huffman == *arithmetic);
   }
 }
 

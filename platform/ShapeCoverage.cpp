@@ -1,0 +1,207 @@
+#include "platform/ShapeCoverage.h"
+
+// Sections: flattening · cells · rows of runs · blending.
+//
+// The outline is flattened into straight pieces, and each piece leaves, in every pixel it crosses,
+// a cell: its signed height there (the winding it adds to every pixel further right) and the part
+// of that height lying right of it inside the pixel. Summing a row's cells from the left gives
+// every pixel's area inside the outline exactly, for straight pieces; between cells the coverage
+// is constant, so a row is a few runs whatever the shape's size.
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel {
+namespace {
+
+// Flattened loops of a path: pieces of curve about half a pixel long, whose chords depart from
+// the arcs of even a 6-pixel dot by well under 1/255 of a pixel's area.
+std::vector<QPolygonF> flattened(const QPainterPath& path) {
+  std::vector<QPolygonF> loops;
+  QPolygonF current;
+  auto close = [&] {
+    if (current.size() > 2) {
+      if (current.front() != current.back()) current << current.front();
+      loops.push_back(current);
+    }
+    current.clear();
+  };
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (e.isMoveTo()) {
+      close();
+      current << QPointF(e);
+    } else if (e.isLineTo()) {
+      current << QPointF(e);
+    } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+      const QPointF p0 = current.isEmpty() ? QPointF(e) : current.back();
+      const QPointF c1(e), c2(path.elementAt(i + 1)), p3(path.elementAt(i + 2));
+      const double reach = QLineF(p0, c1).length() + QLineF(c1, c2).length() + QLineF(c2, p3).length();
+      const int pieces = std::clamp(int(std::ceil(reach * 2)), 2, 4096);
+      if (current.isEmpty()) current << p0;
+      for (int k = 1; k <= pieces; ++k) {
+        const double t = double(k) / pieces, u = 1 - t;
+        current << p0 * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + p3 * (t * t * t);
+      }
+      i += 2;
+    }
+  }
+  close();
+  return loops;
+}
+
+struct Cell {
+  int x;
+  double cover;  // signed height the piece spans inside the pixel
+  double area;   // the part of it right of the piece, within the pixel
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Cells and rows
+
+ShapeCoverage ShapeCoverage::make(const QPainterPath& outline, const QRect& visible) {
+  ShapeCoverage shape;
+  if (outline.isEmpty() || visible.isEmpty()) return shape;
+  const QRectF box = outline.controlPointRect();
+  if (!std::isfinite(box.left()) || !std::isfinite(box.right()) || !std::isfinite(box.top()) ||
+      !std::isfinite(box.bottom()))
+    return shape;
+  const QRect bounds = box.toAlignedRect().adjusted(-1, -1, 1, 1) & visible;
+  if (bounds.isEmpty()) return shape;
+  const int left = bounds.left(), right = bounds.right() + 1, top = bounds.top(), bottom = bounds.bottom() + 1;
+  std::vector<std::vector<Cell>> cells(size_t(bounds.height()));
+
+  // One piece's part inside row r, from x a to x b (either order) over signed height dy.
+  auto addRowPiece = [&](int r, double a, double b, double dy) {
+    std::vector<Cell>& row = cells[size_t(r - top)];
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    if (lo >= right) return;  // it only changes pixels past the visible ones
+    if (hi <= left) {
+      row.push_back({left - 1, dy, 0});
+      return;
+    }
+    const double span = hi - lo;
+    double from = lo;
+    if (lo < left) {
+      const double part = dy * (left - lo) / span;
+      row.push_back({left - 1, part, 0});
+      from = left;
+    }
+    const double to = std::min(hi, double(right));
+    if (span <= 0) {
+      const int c = int(std::floor(lo));
+      row.push_back({c, dy, dy * (c + 1 - lo)});
+      return;
+    }
+    for (int c = int(std::floor(from)); c < right && double(c) < to; ++c) {
+      const double x0 = std::max(from, double(c)), x1 = std::min(to, double(c + 1));
+      if (x1 <= x0) continue;
+      const double part = dy * (x1 - x0) / span;
+      row.push_back({c, part, part * (c + 1 - (x0 + x1) / 2)});
+    }
+  };
+
+  for (const QPolygonF& loop : flattened(outline)) {
+    for (qsizetype i = 0; i + 1 < loop.size(); ++i) {
+      const QPointF p = loop[i], q = loop[i + 1];
+      if (p.y() == q.y()) continue;
+      const double sign = q.y() > p.y() ? 1 : -1;
+      const QPointF lo = q.y() > p.y() ? p : q, hi = q.y() > p.y() ? q : p;
+      const double slope = (hi.x() - lo.x()) / (hi.y() - lo.y());
+      const int r0 = std::max(top, int(std::floor(lo.y()))), r1 = std::min(bottom, int(std::ceil(hi.y())));
+      for (int r = r0; r < r1; ++r) {
+        const double ya = std::max(lo.y(), double(r)), yb = std::min(hi.y(), double(r + 1));
+        if (yb <= ya) continue;
+        addRowPiece(r, lo.x() + (ya - lo.y()) * slope, lo.x() + (yb - lo.y()) * slope, sign * (yb - ya));
+      }
+    }
+  }
+
+  // Each row: cells summed from the left into runs of constant or per-pixel coverage.
+  shape.rows_.resize(size_t(bounds.height()));
+  bool any = false;
+  auto level = [](double v) { return std::clamp(int(std::lround(std::min(1.0, std::abs(v)) * 255)), 0, 255); };
+  for (int r = top; r < bottom; ++r) {
+    std::vector<Cell>& row = cells[size_t(r - top)];
+    if (row.empty()) continue;
+    std::sort(row.begin(), row.end(), [](const Cell& a, const Cell& b) { return a.x < b.x; });
+    std::vector<Stored>& runs = shape.rows_[size_t(r - top)];
+    double acc = 0;
+    auto addConstant = [&](int x0, int x1, int k) {
+      if (x1 <= x0 || k == 0) return;
+      if (!runs.empty() && runs.back().x1 == x0 && runs.back().constant == k) runs.back().x1 = x1;
+      else runs.push_back({x0, x1, k, 0});
+    };
+    auto addPixel = [&](int x, int k) {
+      if (k == 0) return;
+      if (runs.empty() || runs.back().x1 != x || runs.back().constant >= 0) {
+        runs.push_back({x, x, -1, int(shape.bytes_.size())});
+      }
+      shape.bytes_.push_back(uchar(k));
+      runs.back().x1 = x + 1;
+    };
+    int next = left;  // first pixel not yet given a coverage
+    for (size_t i = 0; i < row.size();) {
+      const int x = row[i].x;
+      double cover = 0, area = 0;
+      for (; i < row.size() && row[i].x == x; ++i) {
+        cover += row[i].cover;
+        area += row[i].area;
+      }
+      if (x >= left) {
+        addConstant(next, x, level(acc));
+        const int k = level(acc + area);
+        // A cell whose pixel ends up as full as the span before it joins that span.
+        if (!runs.empty() && runs.back().constant == k && runs.back().x1 == x) runs.back().x1 = x + 1;
+        else addPixel(x, k);
+        next = x + 1;
+      }
+      acc += cover;
+    }
+    addConstant(next, right, level(acc));
+    any = any || !runs.empty();
+  }
+  if (!any) return {};
+  shape.bounds_ = bounds;
+  return shape;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blending
+
+void ShapeCoverage::blend(QImage& target, QPoint origin, QRgb colour) const {
+  if (isEmpty() || target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied) return;
+  const QRect rows = QRect(origin, target.size()) & bounds_;
+  for (int y = rows.top(); y <= rows.bottom(); ++y) {
+    quint32* out = reinterpret_cast<quint32*>(target.scanLine(y - origin.y())) - origin.x();
+    forEachRun(y, rows.left(), rows.right() + 1, [&](const Run& run) {
+      for (int x = run.x0; x < run.x1; ++x) out[x] = coverageOver(colour, out[x], quint32(run.at(x)));
+    });
+  }
+}
+
+void ShapeCoverage::clip(QImage& target, QPoint origin) const {
+  if (target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied) return;
+  const QRect all(origin, target.size());
+  for (int y = all.top(); y <= all.bottom(); ++y) {
+    quint32* out = reinterpret_cast<quint32*>(target.scanLine(y - origin.y())) - origin.x();
+    int next = all.left();
+    forEachRun(y, all.left(), all.right() + 1, [&](const Run& run) {
+      std::fill(out + next, out + run.x0, 0u);
+      if (run.cover || run.constant < 255)
+        for (int x = run.x0; x < run.x1; ++x) out[x] = coverageOver(out[x], 0, quint32(run.at(x)));
+      next = run.x1;
+    });
+    std::fill(out + next, out + all.right() + 1, 0u);
+  }
+}
+
+double ShapeCoverage::coverageAt(int x, int y) const {
+  double found = 0;
+  forEachRun(y, x, x + 1, [&](const Run& run) { found = run.at(x) / 255.0; });
+  return found;
+}
+
+}  // namespace vantorel

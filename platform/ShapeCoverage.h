@@ -1,0 +1,76 @@
+#pragma once
+// A filled outline's exact antialiased coverage in device pixels, rasterised once per picture and
+// then read by rows: the picture's bands blend through it with their own loops instead of each
+// band handing the same outline to a painter again.
+#include <algorithm>
+#include <vector>
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+
+namespace vantorel {
+
+class ShapeCoverage {
+ public:
+  ShapeCoverage() = default;
+
+  // outline in device pixels, filled by the non-zero rule (its curves are followed closely); each
+  // pixel's coverage is the pixel's area inside it, to 1/255. Only pixels inside visible are kept.
+  [[nodiscard]] static ShapeCoverage make(const QPainterPath& outline, const QRect& visible);
+
+  // Pixels [x0, x1) of one row that the shape covers: all with coverage `constant` (1..255) when
+  // cover is null, else pixel x has cover[x - x0].
+  struct Run {
+    int x0, x1;
+    int constant;
+    const uchar* cover;
+    int at(int x) const { return cover ? cover[x - x0] : constant; }
+  };
+  // The runs of device row y, left to right, cut to [from, to); what they leave out has none.
+  template <typename Visit>
+  void forEachRun(int y, int from, int to, Visit&& visit) const {
+    if (y < bounds_.top() || y > bounds_.bottom()) return;
+    for (const Stored& s : rows_[size_t(y - bounds_.top())]) {
+      const int a = std::max(s.x0, from), b = std::min(s.x1, to);
+      if (a >= b) continue;
+      visit(Run{a, b, s.constant, s.constant >= 0 ? nullptr : bytes_.data() + s.offset + (a - s.x0)});
+    }
+  }
+
+  // Blends premultiplied colour, scaled by each pixel's coverage, source-over into target
+  // (ARGB32_Premultiplied), whose top-left pixel is device pixel origin.
+  void blend(QImage& target, QPoint origin, QRgb premultipliedColour) const;
+  // Keeps target only inside the shape: every pixel scaled by its coverage, cleared outside.
+  void clip(QImage& target, QPoint origin) const;
+
+  // The coverage of a device pixel, 0..1.
+  [[nodiscard]] double coverageAt(int x, int y) const;
+  [[nodiscard]] bool isEmpty() const { return rows_.empty(); }
+  [[nodiscard]] QRect bounds() const { return bounds_; }
+
+ private:
+  struct Stored {
+    int x0, x1;
+    int constant;  // -1: per pixel, from bytes_ at offset
+    int offset;
+  };
+  QRect bounds_;
+  std::vector<std::vector<Stored>> rows_;
+  std::vector<uchar> bytes_;
+};
+
+// Premultiplied src, scaled by coverage k (0..255), blended source-over onto dst; each product
+// rounded as (v × k + 127) / 255.
+inline quint32 coverageOver(quint32 src, quint32 dst, quint32 k) {
+  auto scaled = [](quint32 v, quint32 w) { return (v * w + 127) / 255; };
+  const quint32 sa = scaled(src >> 24, k), ia = 255 - sa;
+  const quint32 r = scaled((src >> 16) & 0xff, k) + scaled((dst >> 16) & 0xff, ia);
+  const quint32 g = scaled((src >> 8) & 0xff, k) + scaled((dst >> 8) & 0xff, ia);
+  const quint32 b = scaled(src & 0xff, k) + scaled(dst & 0xff, ia);
+  return ((sa + scaled(dst >> 24, ia)) << 24) | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace vantorel

@@ -77,18 +77,22 @@ TEST(VisualConstants, BloomsAtTheirCentres) {
 }
 
 // The whole picture is clipped to a continuous rounded rectangle of radius 28: the alpha along
-// the corner follows that shape's own coverage.
+// the corner is that shape's own area in each pixel (found by sampling it finely).
 TEST(VisualConstants, CanvasCornerRadius) {
   const QImage out = ScreenshotCanvas(solid(160, 100, Qt::gray), CaptureSettings{}).render({600, 372}, 1, 1);
-  QImage coverage(600, 372, QImage::Format_ARGB32_Premultiplied);
-  coverage.fill(Qt::transparent);
-  QPainter p(&coverage);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.fillPath(continuousRoundedRect(QRectF(0, 0, 600, 372), 28), Qt::white);
-  p.end();
+  const QPainterPath shape = continuousRoundedRect(QRectF(0, 0, 600, 372), 28);
+  auto area = [&](QPoint at) {
+    int corners = 0;
+    for (const QPointF d : {QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1)}) corners += shape.contains(at + d);
+    if (corners == 0 || corners == 4) return corners / 4.0;
+    int inside = 0;
+    for (int j = 0; j < 48; ++j)
+      for (int i = 0; i < 48; ++i) inside += shape.contains(QPointF(at.x() + (i + 0.5) / 48, at.y() + (j + 0.5) / 48));
+    return inside / (48.0 * 48.0);
+  };
   for (int k = 0; k < 50; ++k) {
     for (const QPoint at : {QPoint(k, 0), QPoint(0, k), QPoint(k / 2, k / 2), QPoint(599 - k, 371), QPoint(599, k)}) {
-      EXPECT_NEAR(qAlpha(out.pixel(at)), qAlpha(coverage.pixel(at)), 6) << at.x() << "," << at.y();
+      EXPECT_NEAR(qAlpha(out.pixel(at)), 255 * area(at), 3) << at.x() << "," << at.y();
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/Color.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/LineCoverage.h"
+#include "platform/ShapeCoverage.h"
 #include "platform/SoftLayers.h"
 #include "platform/Workers.h"
 
@@ -71,6 +72,15 @@ struct BackdropLayer {
   }
 };
 
+// The antialiased outlines a frame fills, in canvas device pixels, tilted where they turn.
+struct FrameOutlines {
+  ShapeCoverage canvas;  // the rounded clip of the whole picture
+  ShapeCoverage plate;
+  ShapeCoverage screenshot;  // its rounded clip
+  ShapeCoverage bar;
+  std::array<ShapeCoverage, 3> dots;
+};
+
 struct CanvasRenderCache::Backdrops {
   bool plain = false;  // reduced images at 8 bits, scaled up without dithering
   static constexpr size_t capacity = 8;  // every preset, with a bloom switch or a resize to spare
@@ -120,18 +130,43 @@ struct CanvasRenderCache::Shadow {
   }
 };
 
+// Every filled outline's coverage on the canvas, rasterised once per frame whose geometry moved:
+// preset, bloom, shadow, border and image changes keep them.
+struct CanvasRenderCache::Outlines {
+  QRectF canvas, card, screenshot;
+  std::optional<QRectF> topBar;
+  double plateRadius = -1, cornerRadius = 0;
+  QPointF centre;
+  double rotation = 0;
+  double scale = 0;
+  QSize pixels;
+  std::shared_ptr<const FrameOutlines> shapes;
+
+  bool matches(const ScreenshotCanvasLayout& L, const CaptureSettings& s, double sc, QSize px) const {
+    return shapes && canvas == L.canvas && card == L.card && screenshot == L.screenshot && topBar == L.topBar &&
+           plateRadius == L.plateRadius && cornerRadius == s.cornerRadius && centre == L.cardCentre &&
+           rotation == s.rotation && scale == sc && pixels == px;
+  }
+};
+
 struct CanvasRenderCache::Screenshot {
   qint64 sourceKey = 0;
   QImage source;               // premultiplied copy of the screenshot
   bool opaque = false;         // every pixel of source has full alpha
   std::vector<QImage> halves;  // successive halvings, for large downscales
   std::vector<QImage> padded;  // the source ([0]) and its halvings, with a border of repeated pixels
+  // The preview's levels also step by √2 between halvings (each one area-averaged from the
+  // halving above it, already padded), so a turned frame is never drawn reduced by more than
+  // √2 and the span loop takes all of its interior.
+  bool rootTwoSteps = false;
+  std::vector<QImage> between;
 };
 
 CanvasRenderCache::CanvasRenderCache(Use use)
     : use_(use), backdrops_(new Backdrops), screenshot_(new Screenshot), frames_(new Frames), border_(new Border),
-      shadow_(new Shadow) {
+      shadow_(new Shadow), outlines_(new Outlines) {
   backdrops_->plain = use == Use::preview;
+  screenshot_->rootTwoSteps = use == Use::preview;
 }
 CanvasRenderCache::~CanvasRenderCache() {
   delete backdrops_;
@@ -139,14 +174,17 @@ CanvasRenderCache::~CanvasRenderCache() {
   delete frames_;
   delete border_;
   delete shadow_;
+  delete outlines_;
 }
 void CanvasRenderCache::clear() {
   *backdrops_ = Backdrops{};
   backdrops_->plain = use_ == Use::preview;
   *screenshot_ = Screenshot{};
+  screenshot_->rootTwoSteps = use_ == Use::preview;
   *frames_ = Frames{};
   *border_ = Border{};
   *shadow_ = Shadow{};
+  *outlines_ = Outlines{};
 }
 
 namespace {
@@ -183,7 +221,9 @@ QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Sc
   CanvasRenderCache::Screenshot local;
   CanvasRenderCache::Screenshot& c = cache ? *cache : local;
   if (!cache || c.sourceKey != image.cacheKey() || c.source.isNull()) {
+    const bool rootTwo = c.rootTwoSteps;
     c = CanvasRenderCache::Screenshot{};
+    c.rootTwoSteps = rootTwo;
     c.sourceKey = image.cacheKey();
     c.source = premultiplied(image);
     c.opaque = cache && isOpaque(c.source);  // the export does not pay for the scan
@@ -194,6 +234,14 @@ QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Sc
     if (depth == c.halves.size()) c.halves.push_back(halvedImage(*level));
     if (c.halves[depth].isNull()) break;
     level = &c.halves[depth++];
+  }
+  if (c.rootTwoSteps) {
+    const QSize smaller(int(level->width() / std::sqrt(2.0)), int(level->height() / std::sqrt(2.0)));
+    if (smaller.width() >= target.width() && smaller.height() >= target.height() && !smaller.isEmpty()) {
+      if (c.between.size() <= depth) c.between.resize(depth + 1);
+      if (c.between[depth].isNull()) c.between[depth] = areaScaled(*level, smaller, screenshotPad);
+      if (!c.between[depth].isNull()) return c.between[depth];
+    }
   }
   if (c.padded.size() <= depth) c.padded.resize(depth + 1);
   if (c.padded[depth].isNull()) c.padded[depth] = padded(*level, screenshotPad);
@@ -278,7 +326,7 @@ struct Frame {
   QPolygonF screenshotDevice;  // the clip in canvas device pixels (convex)
   QRect screenshotDeviceBounds;  // canvas device pixels the clip can touch
   std::shared_ptr<const LineCoverage> border;  // the 1-point line centred on the plate's outline, in canvas device pixels
-  QPainterPath outsideCanvas;  // logical
+  std::shared_ptr<const FrameOutlines> outlines;
 };
 
 BackdropLayer makeBackdropLayer(const Frame& f, QSizeF size, int threads, bool plain) {
@@ -331,7 +379,7 @@ void fillBackdrops(Frame& f, QSizeF size, int threads, CanvasRenderCache::Backdr
 
 Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, double scale, QSize pixels,
                    CanvasRenderCache::Screenshot* shotCache, CanvasRenderCache::Border* borderCache,
-                   CanvasRenderCache::Shadow* shadowCache) {
+                   CanvasRenderCache::Shadow* shadowCache, CanvasRenderCache::Outlines* outlinesCache, int threads) {
   Frame f;
   f.pixels = pixels;
   f.scale = scale;
@@ -406,58 +454,35 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
     }
   }
 
-  QPainterPath outside;
-  outside.setFillRule(Qt::OddEvenFill);
-  outside.addRect(L.canvas.adjusted(-2, -2, 2, 2));
-  outside.addPath(continuousRoundedRect(L.canvas, canvasCornerRadius));
-  f.outsideCanvas = outside;
-  return f;
-}
-
-// Per device row of rows, the polygon's extent over that row and a pixel more on either side,
-// less the interior bands inner: what the antialiased clip still needs of the turned screenshot.
-std::vector<InteriorBand> rimSpans(const QRect& rows, const QPolygonF& convex, const std::vector<InteriorBand>& inner) {
-  std::vector<InteriorBand> spans;
-  const qsizetype n = convex.size();
-  if (n < 3) return spans;
-  size_t band = 0;
-  for (int y = rows.top(); y <= rows.bottom(); ++y) {
-    double lo = 1e300, hi = -1e300;
-    for (qsizetype i = 0; i < n; ++i) {
-      QPointF a = convex[i], b = convex[(i + 1) % n];
-      if (a.y() > b.y()) std::swap(a, b);
-      if (b.y() < y || a.y() > y + 1) continue;
-      if (b.y() == a.y()) {
-        lo = std::min({lo, a.x(), b.x()});
-        hi = std::max({hi, a.x(), b.x()});
-        continue;
-      }
-      for (const double t : {std::max(double(y), a.y()), std::min(double(y + 1), b.y())}) {
-        const double x = a.x() + (t - a.y()) / (b.y() - a.y()) * (b.x() - a.x());
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
+  if (outlinesCache && outlinesCache->matches(L, s, scale, pixels)) {
+    f.outlines = outlinesCache->shapes;
+  } else {
+    auto shapes = std::make_shared<FrameOutlines>();
+    const QTransform turned = f.tilt * f.toDevice;
+    std::vector<std::pair<ShapeCoverage*, QPainterPath>> jobs = {
+        {&shapes->canvas, f.toDevice.map(continuousRoundedRect(L.canvas, canvasCornerRadius))},
+        {&shapes->plate, f.plateDevice},
+        {&shapes->screenshot, turned.map(f.screenshotClip)}};
+    if (L.topBar) {
+      QPainterPath bar;
+      bar.addRect(*L.topBar);
+      jobs.push_back({&shapes->bar, turned.map(bar)});
+      const auto centres = titleBarDotCentres(*L.topBar);
+      for (size_t i = 0; i < 3; ++i) {
+        QPainterPath dot;
+        dot.addEllipse(centres[i], titleBarDotDiameter / 2, titleBarDotDiameter / 2);
+        jobs.push_back({&shapes->dots[i], turned.map(dot)});
       }
     }
-    if (!(hi >= lo)) continue;
-    const int x0 = std::max(rows.left(), int(std::floor(lo)) - 1), x1 = std::min(rows.right() + 1, int(std::ceil(hi)) + 1);
-    while (band < inner.size() && inner[band].top + inner[band].rows <= y) ++band;
-    if (band < inner.size() && inner[band].top <= y) {
-      if (inner[band].x0 > x0) spans.push_back({y, 1, x0, std::min(x1, inner[band].x0)});
-      if (x1 > inner[band].x1) spans.push_back({y, 1, std::max(x0, inner[band].x1), x1});
-    } else if (x1 > x0) {
-      spans.push_back({y, 1, x0, x1});
-    }
+    parallelFor(int(jobs.size()), threads, [&](int i) {
+      *jobs[size_t(i)].first = ShapeCoverage::make(jobs[size_t(i)].second, canvasPixels);
+    });
+    f.outlines = shapes;
+    if (outlinesCache)
+      *outlinesCache = CanvasRenderCache::Outlines{L.canvas, L.card, L.screenshot, L.topBar, L.plateRadius, s.cornerRadius,
+                                                   L.cardCentre, s.rotation, scale, pixels, f.outlines};
   }
-  return spans;
-}
-
-// A path with its own private data. QPainter caches a converted form inside a path's shared data
-// without a lock, so bands painting in parallel must never share one.
-QPainterPath ownCopy(const QPainterPath& path) {
-  QPainterPath copy;
-  copy.setFillRule(path.fillRule());
-  copy.addPath(path);
-  return copy;
+  return f;
 }
 
 // The interior span of bands at device row y, or an empty one; k walks the bands downwards.
@@ -467,13 +492,66 @@ std::pair<int, int> spanAt(const std::vector<InteriorBand>& bands, size_t& k, in
   return {0, 0};
 }
 
-// A band's rows of the material around the plate's interior, where the painter blends the
-// plate's antialiased rim. Kept per thread: the persistent workers reuse theirs frame after frame.
-QImage& rimScratch(QSize size) {
+// A band's worth of pixels for what is blended through an outline's partial coverage. Kept per
+// thread: the persistent workers reuse theirs frame after frame.
+QImage& bandScratch(QSize size) {
   thread_local QImage scratch;
   if (scratch.width() < size.width() || scratch.height() < size.height())
     scratch = QImage(size.expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
   return scratch;
+}
+
+// The screenshot's device rows [y0, y1) through its clip's coverage. Fully covered runs are
+// sampled straight into the band; the antialiased rim is sampled into scratch and blended by
+// coverage.
+void paintScreenshot(const Frame& f, QImage& band, int y0, int y1) {
+  const ShapeCoverage& clip = f.outlines->screenshot;
+  const QRect shotRows = f.screenshotDeviceBounds & QRect(0, y0, band.width(), y1 - y0);
+  if (f.screenshot.isNull() || shotRows.isEmpty() || clip.isEmpty()) return;
+  const int left = shotRows.left(), right = shotRows.right() + 1;
+  auto rowOf = [&](QImage& image, int top, int y) { return reinterpret_cast<quint32*>(image.scanLine(y - top)); };
+  if (f.screenshotUpright) {
+    // Filtered once from the level into device pixels, then laid down through the coverage.
+    const QRectF levelDevice = f.screenshotToDevice.mapRect(QRectF(0, 0, f.screenshot.width(), f.screenshot.height()));
+    const QImage sampled = resampledRegion(f.screenshot, levelDevice, shotRows);
+    if (sampled.isNull()) return;
+    const bool opaque = sampled.format() == QImage::Format_RGB32;
+    for (int y = shotRows.top(); y <= shotRows.bottom(); ++y) {
+      const quint32* src = reinterpret_cast<const quint32*>(sampled.constScanLine(y - shotRows.top())) - left;
+      quint32* out = rowOf(band, y0, y);
+      clip.forEachRun(y, left, right, [&](const ShapeCoverage::Run& run) {
+        const bool full = !run.cover && run.constant == 255;
+        for (int x = run.x0; x < run.x1; ++x) {
+          const quint32 px = opaque ? src[x] | 0xff000000u : src[x];
+          out[x] = full && opaque ? px : coverageOver(px, out[x], quint32(run.at(x)));
+        }
+      });
+    }
+    return;
+  }
+  std::vector<InteriorBand> full, rim;
+  for (int y = shotRows.top(); y <= shotRows.bottom(); ++y) {
+    clip.forEachRun(y, left, right, [&](const ShapeCoverage::Run& run) {
+      (!run.cover && run.constant == 255 ? full : rim).push_back({y, 1, run.x0, run.x1});
+    });
+  }
+  auto draw = [&](QImage& target, QPoint origin, const std::vector<InteriorBand>& spans) {
+    if (f.screenshotBilinear) drawBilinearSpans(target, origin, f.screenshot, f.screenshotToDevice, spans);
+    else drawBoxFilteredSpans(target, origin, f.screenshot, f.screenshotToDevice, spans);
+  };
+  draw(band, QPoint(0, y0), full);
+  if (rim.empty()) return;
+  QImage& scratch = bandScratch(QSize(band.width(), y1 - y0));
+  for (const InteriorBand& r : rim) std::fill_n(rowOf(scratch, y0, r.top) + r.x0, r.x1 - r.x0, 0u);
+  draw(scratch, QPoint(0, y0), rim);
+  for (int y = shotRows.top(); y <= shotRows.bottom(); ++y) {
+    const quint32* src = rowOf(scratch, y0, y);
+    quint32* out = rowOf(band, y0, y);
+    clip.forEachRun(y, left, right, [&](const ShapeCoverage::Run& run) {
+      if (!run.cover && run.constant == 255) return;
+      for (int x = run.x0; x < run.x1; ++x) out[x] = coverageOver(src[x], out[x], quint32(run.at(x)));
+    });
+  }
 }
 
 // Paints device rows [y0, y1) of out: the whole scene, clipped by the band's own bounds.
@@ -481,9 +559,10 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
   const int w = out.width();
   QImage band(out.bits() + qsizetype(y0) * out.bytesPerLine(), w, y1 - y0, out.bytesPerLine(),
               QImage::Format_ARGB32_Premultiplied);
-  band.setDevicePixelRatio(f.scale);
   const ScreenshotCanvasLayout& L = f.layout;
+  const FrameOutlines& shapes = *f.outlines;
   const QRect rows(0, y0, w, y1 - y0);
+  const QPoint origin(0, y0);
   auto rowOf = [&](int y) { return reinterpret_cast<quint32*>(band.scanLine(y - y0)); };
 
   // What the opaque plate and screenshot hide is never painted: no backdrop inside the plate's
@@ -507,126 +586,47 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
     }
   }
 
-  // The shadow goes straight into the band's pixels, dithered, before the painter starts.
-  f.shadow->blend(band, QPoint(0, y0), Color::black().withOpacity(shadowOpacity).toQColor(), f.plateConvex);
+  // The shadow goes straight into the band's pixels, dithered.
+  f.shadow->blend(band, origin, Color::black().withOpacity(shadowOpacity).toQColor(), f.plateConvex);
 
-  QPainter p(&band);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QTransform bandShift = QTransform::fromTranslate(0, -y0 / f.scale);
-  const QTransform deviceShift = QTransform::fromTranslate(0, -y0);
-  const QTransform deviceWorld = QTransform::fromScale(1 / f.scale, 1 / f.scale);  // logical = device pixels
-
-  // The plate shows the material in canvas space: what lies behind it does not turn with it. Its
-  // interior is written straight into the band; only the rim goes through the painter, from a
-  // scratch copy that holds just the rim's pixels.
+  // The plate shows the material in canvas space: what lies behind it does not turn with it.
+  // Covered pixels take it as it is (but for what the opaque screenshot hides), the rim blends it
+  // by coverage over the backdrop and shadow.
   const QRect plateRows = f.plateDeviceBounds & rows;
   if (!plateRows.isEmpty()) {
-    const int left = plateRows.left(), right = plateRows.right() + 1;
-    QImage& scratch = rimScratch(plateRows.size());
     const UpscaleAcross& material = *f.frosted;
-    size_t kp = 0, ks = 0;
+    QImage& scratch = bandScratch(QSize(w, y1 - y0));
+    size_t ks = 0;
     for (int y = plateRows.top(); y <= plateRows.bottom(); ++y) {
-      auto [p0, p1] = spanAt(plateInner, kp, y);
       const auto [s0, s1] = spanAt(shotInner, ks, y);
-      p0 = std::max(p0, left);
-      p1 = std::min(p1, right);
-      quint32* rim = reinterpret_cast<quint32*>(scratch.scanLine(y - plateRows.top())) - left;
-      if (p1 <= p0) {
-        material.row(y, left, right, rim + left);
-        continue;
-      }
-      material.row(y, left, p0, rim + left);
-      material.row(y, p1, right, rim + p1);
       quint32* row = rowOf(y);
-      if (s1 > s0) {
-        material.row(y, p0, std::max(p0, s0), row + p0);
-        material.row(y, std::min(p1, s1), p1, row + std::min(p1, s1));
-      } else {
-        material.row(y, p0, p1, row + p0);
-      }
+      quint32* mat = reinterpret_cast<quint32*>(scratch.scanLine(y - y0));
+      shapes.plate.forEachRun(y, plateRows.left(), plateRows.right() + 1, [&](const ShapeCoverage::Run& run) {
+        if (!run.cover && run.constant == 255) {
+          const int a = std::clamp(s0, run.x0, run.x1), b = std::clamp(s1, run.x0, run.x1);
+          if (s1 > s0 && b > a) {
+            material.row(y, run.x0, a, row + run.x0);
+            material.row(y, b, run.x1, row + b);
+          } else {
+            material.row(y, run.x0, run.x1, row + run.x0);
+          }
+          return;
+        }
+        material.row(y, run.x0, run.x1, mat + run.x0);
+        for (int x = run.x0; x < run.x1; ++x) row[x] = coverageOver(mat[x], row[x], quint32(run.at(x)));
+      });
     }
-    QBrush brush(scratch);
-    brush.setTransform(QTransform::fromTranslate(left, plateRows.top() - y0));
-    p.setWorldTransform(deviceWorld);
-    if (!plateInner.empty()) p.setClipRegion(outsideBands(rows, plateInner).translated(0, -y0));
-    p.fillPath(ownCopy(deviceShift.map(f.plateDevice)), brush);
-    p.setClipping(false);
   }
 
-  p.setWorldTransform(f.tilt * bandShift);
   if (L.topBar) {
-    p.fillRect(*L.topBar, Color::black().withOpacity(titleBarShade).toQColor());
-    const auto centres = titleBarDotCentres(*L.topBar);
+    shapes.bar.blend(band, origin, qPremultiply(Color::black().withOpacity(titleBarShade).toQColor().rgba()));
     const Color colours[3] = {Color::systemRed(), Color::systemYellow(), Color::systemGreen()};
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 3; ++i) {
-      p.setBrush(colours[i].toQColor());
-      p.drawEllipse(centres[size_t(i)], titleBarDotDiameter / 2, titleBarDotDiameter / 2);
-    }
+    for (size_t i = 0; i < 3; ++i) shapes.dots[i].blend(band, origin, qPremultiply(colours[i].toQColor().rgba()));
   }
-  const QRect shotRows = f.screenshotDeviceBounds & QRect(0, y0, w, y1 - y0);
-  if (!f.screenshot.isNull() && !shotRows.isEmpty() && f.screenshotBilinear) {
-    // A turned frame that follows a slider. Rows well inside the clip are sampled by the span
-    // loop, far faster than the platform's turned draw; the painter keeps the antialiased rim.
-    // Only near the level's own size, though: a level drawn reduced by up to 2× walks a much
-    // larger image across its rows, and there the platform's draw measured no slower.
-    const QRect rows(0, y0, w, y1 - y0);
-    const bool nearOwnSize = std::hypot(f.screenshotToDevice.m11(), f.screenshotToDevice.m12()) > 0.8;
-    const auto spans = nearOwnSize ? interiorBands(rows, f.screenshotDevice) : std::vector<InteriorBand>{};
-    if (!spans.empty()) {
-      drawBilinearSpans(band, QPoint(0, y0), f.screenshot, f.screenshotToDevice, spans);
-      p.setWorldTransform(deviceWorld);
-      p.setClipRegion(outsideBands(rows, spans).translated(0, -y0));
-      p.setWorldTransform(f.tilt * bandShift);
-      p.setClipPath(ownCopy(f.screenshotClip), Qt::IntersectClip);
-    } else {
-      p.setWorldTransform(f.tilt * bandShift);
-      p.setClipPath(ownCopy(f.screenshotClip));
-    }
-    // A plain image draw, not a textured fill: Qt's fast bilinear paths skip tiled textures.
-    p.setWorldTransform(QTransform(f.screenshotToDevice) * deviceShift * deviceWorld);
-    p.drawImage(QPointF(0, 0), f.screenshot);
-    p.setClipping(false);
-  } else if (!f.screenshot.isNull() && !shotRows.isEmpty()) {
-    // The screenshot is filtered once from its level into device pixels; the painter only lays
-    // them down through the clip's antialiased edge. Turned, the rows well inside the clip are
-    // written straight into the band and only the rim goes through the painter.
-    QImage sampled;
-    std::vector<InteriorBand> inner;
-    if (f.screenshotUpright) {
-      const QRectF levelDevice =
-          f.screenshotToDevice.mapRect(QRectF(0, 0, f.screenshot.width(), f.screenshot.height()));
-      sampled = resampledRegion(f.screenshot, levelDevice, shotRows);
-    } else {
-      inner = interiorBands(QRect(0, y0, w, y1 - y0), f.screenshotDevice);
-      drawBoxFilteredSpans(band, QPoint(0, y0), f.screenshot, f.screenshotToDevice, inner);
-      sampled = QImage(shotRows.size(), QImage::Format_ARGB32_Premultiplied);
-      sampled.fill(Qt::transparent);
-      drawBoxFilteredSpans(sampled, shotRows.topLeft(), f.screenshot, f.screenshotToDevice,
-                           rimSpans(shotRows, f.screenshotDevice, inner));
-    }
-    if (!sampled.isNull()) {
-      p.setWorldTransform(deviceWorld);
-      if (!inner.empty()) p.setClipRegion(outsideBands(QRect(0, y0, w, y1 - y0), inner).translated(0, -y0));
-      p.setWorldTransform(f.tilt * bandShift);
-      p.setClipPath(ownCopy(f.screenshotClip), inner.empty() ? Qt::ReplaceClip : Qt::IntersectClip);
-      p.setWorldTransform(deviceWorld);
-      p.drawImage(QPoint(shotRows.left(), shotRows.top() - y0), sampled);
-      p.setClipping(false);
-    }
-  }
-  if (f.border && !f.border->isEmpty()) {
-    // Straight into the band's pixels: the painter's pending drawing goes first.
-    p.end();
-    f.border->blend(band, QPoint(0, y0), qPremultiply(Color::white().withOpacity(borderOpacity).toQColor().rgba()));
-    p.begin(&band);
-    p.setRenderHint(QPainter::Antialiasing);
-  }
-
-  p.setWorldTransform(bandShift);
-  p.setCompositionMode(QPainter::CompositionMode_Clear);
-  p.fillPath(ownCopy(f.outsideCanvas), Qt::black);
+  paintScreenshot(f, band, y0, y1);
+  if (f.border && !f.border->isEmpty())
+    f.border->blend(band, origin, qPremultiply(Color::white().withOpacity(borderOpacity).toQColor().rgba()));
+  shapes.canvas.clip(band, origin);
 }
 
 }  // namespace
@@ -667,7 +667,8 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   QImage& out = *target;
 
   Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr,
-                         cache ? cache->border_ : nullptr, cache ? cache->shadow_ : nullptr);
+                         cache ? cache->border_ : nullptr, cache ? cache->shadow_ : nullptr,
+                         cache ? cache->outlines_ : nullptr, std::clamp(threads, 1, 64));
   fillBackdrops(f, size, std::clamp(threads, 1, 64), cache ? cache->backdrops_ : nullptr);
 
   // The bands are the same whatever the thread count: antialiased edges and scaled draws round a

@@ -38,6 +38,7 @@ class CanvasRenderCache {
   struct Frames;      // buffers of the last frames, painted again once their holders let go
   struct Border;      // the border's coverage, per plate outline on the canvas
   struct Shadow;      // the group's blurred alpha, per card shape, blur and place on the canvas
+  struct Outlines;    // the coverage of every filled outline, per layout on the canvas
 
  private:
   friend class ScreenshotCanvas;
@@ -47,6 +48,7 @@ class CanvasRenderCache {
   Frames* frames_;
   Border* border_;
   Shadow* shadow_;
+  Outlines* outlines_;
 };
 
 class ScreenshotCanvas {

@@ -41,8 +41,8 @@ QImage render(const Scene& s, CanvasRenderCache* cache) {
   return ScreenshotCanvas(s.image, s.settings).render(s.size, s.ratio, 2, cache);
 }
 
-QImage cold(const Scene& s) {
-  CanvasRenderCache fresh;
+QImage cold(const Scene& s, CanvasRenderCache::Use use) {
+  CanvasRenderCache fresh(use);
   return render(s, &fresh);
 }
 
@@ -75,17 +75,21 @@ TEST(CanvasRenderCache, EveryFieldOfEveryLayerKeyMatters) {
       {"canvas size", [](Scene& s) { s.size = QSizeF(460, 285.2); }},
       {"ratio", [](Scene& s) { s.ratio = 2; }},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.field);
-    CanvasRenderCache cache;
-    const Scene base;
-    QImage shown = render(base, &cache);  // held, as the preview holds the frame on screen
-    Scene changed = base;
-    row.change(changed);
-    shown = render(changed, &cache);
-    EXPECT_EQ(differingRows(shown, cold(changed)), 0) << "after the change";
-    shown = render(base, &cache);
-    EXPECT_EQ(differingRows(shown, cold(base)), 0) << "after changing back";
+  // The export's exact layers and the live preview's own (8-bit scale-ups, screenshot levels in
+  // √2 steps) alike.
+  for (const auto use : {CanvasRenderCache::Use::exact, CanvasRenderCache::Use::preview}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << row.field << (use == CanvasRenderCache::Use::exact ? " exact" : " preview"));
+      CanvasRenderCache cache(use);
+      const Scene base;
+      QImage shown = render(base, &cache);  // held, as the preview holds the frame on screen
+      Scene changed = base;
+      row.change(changed);
+      shown = render(changed, &cache);
+      EXPECT_EQ(differingRows(shown, cold(changed, use)), 0) << "after the change";
+      shown = render(base, &cache);
+      EXPECT_EQ(differingRows(shown, cold(base, use)), 0) << "after changing back";
+    }
   }
 }
 

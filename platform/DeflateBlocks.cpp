@@ -1,10 +1,13 @@
 #include "platform/DeflateBlocks.h"
 
-// Walks the blocks the way an inflater does but only skips symbols: no window, no output. Codes
-// up to fastBits long are resolved by one table lookup, longer ones (rare) bit by bit from the
-// canonical code counts.
+// Walks the blocks the way an inflater does but only skips symbols: no window, no output. A code
+// up to fastBits long is resolved by one table lookup that also gives the extra bits after it, so
+// each literal, length or distance is one lookup and one shift; longer codes (rare) are read bit
+// by bit from the canonical code counts. The bit buffer is refilled eight bytes at a time while
+// that many remain, and byte by byte (zeros past the end) near the end.
 
 #include <array>
+#include <cstring>
 
 namespace vantorel {
 namespace {
@@ -17,22 +20,40 @@ class BitReader {
  public:
   BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-  std::uint32_t peek(int n) {
-    refill(n);
-    return std::uint32_t(buffer_ & ((std::uint64_t(1) << n) - 1));
+  // At least 56 bits held afterwards: a length with its extra bits and a distance with its own.
+  void refill() {
+    if (next_ + 8 <= size_) {
+      std::uint64_t word;
+      std::memcpy(&word, data_ + next_, 8);
+      buffer_ |= word << held_;
+      next_ += std::size_t((63 - held_) >> 3);
+      held_ |= 56;
+      return;
+    }
+    while (held_ <= 56) {
+      const std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
+      ++next_;
+      buffer_ |= byte << held_;
+      held_ += 8;
+    }
   }
+  // n ≤ 56 bits, held since the last refill.
+  std::uint32_t bits(int n) const { return std::uint32_t(buffer_ & ((std::uint64_t(1) << n) - 1)); }
   void drop(int n) {
-    refill(n);
     buffer_ >>= n;
     held_ -= n;
     consumed_ += std::uint64_t(n);
   }
   std::uint32_t take(int n) {
-    const std::uint32_t v = peek(n);
+    refill();
+    const std::uint32_t v = bits(n);
     drop(n);
     return v;
   }
-  void alignToByte() { drop(int((8 - consumed_ % 8) % 8)); }
+  void alignToByte() {
+    refill();
+    drop(int((8 - consumed_ % 8) % 8));
+  }
   std::uint64_t position() const { return consumed_; }
   bool overran() const { return consumed_ > std::uint64_t(size_) * 8; }
   // Skips whole bytes from a byte boundary.
@@ -47,15 +68,6 @@ class BitReader {
   }
 
  private:
-  void refill(int n) {
-    while (held_ < n) {
-      const std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
-      ++next_;
-      buffer_ |= byte << held_;
-      held_ += 8;
-    }
-  }
-
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t next_ = 0;
@@ -70,11 +82,31 @@ constexpr std::array<std::uint8_t, 29> lengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1,
 constexpr std::array<std::uint8_t, 30> distanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
+// What a symbol is to the walker: how many extra bits follow its code and what comes after.
+enum class Kind : std::uint8_t { literal, length, end, invalid };
+struct SymbolInfo {
+  Kind kind;
+  std::uint8_t extra;
+};
+
+SymbolInfo literalInfo(int s) {
+  if (s < 256) return {Kind::literal, 0};
+  if (s == 256) return {Kind::end, 0};
+  if (s <= 285) return {Kind::length, lengthExtra[std::size_t(s - 257)]};
+  return {Kind::invalid, 0};
+}
+SymbolInfo distanceInfo(int s) {
+  return s <= 29 ? SymbolInfo{Kind::length, distanceExtra[std::size_t(s)]} : SymbolInfo{Kind::invalid, 0};
+}
+// Code lengths: every symbol is read by value, without extra bits of its own.
+SymbolInfo codeLengthInfo(int) { return {Kind::literal, 0}; }
+
 class Huffman {
  public:
   // False for over-subscribed lengths. An incomplete code is allowed (a lone distance code is one);
   // bits that are no code of it fail in decode.
-  bool build(const std::uint8_t* lengths, int symbols) {
+  bool build(const std::uint8_t* lengths, int symbols, SymbolInfo (*info)(int)) {
+    info_ = info;
     count_.fill(0);
     for (int s = 0; s < symbols; ++s) ++count_[lengths[s]];
     count_[0] = 0;
@@ -94,53 +126,70 @@ class Huffman {
       for (int k = 0; k < count_[len]; ++k, ++code, ++index) {
         int reversed = 0;
         for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
-        for (int fill = reversed; fill < (1 << fastBits); fill += 1 << len)
-          fast_[fill] = std::uint16_t((symbol_[index] << 4) | len);
+        const std::uint32_t entry = packed(symbol_[index], len);
+        for (int fill = reversed; fill < (1 << fastBits); fill += 1 << len) fast_[fill] = entry;
       }
       code <<= 1;
     }
     return true;
   }
 
-  // The next symbol, or -1 for bits that are no code of an incomplete code.
+  // Skips the next symbol with its extra bits and says what it was; invalid for bits that are no
+  // code of an incomplete code. The reader holds at least 20 bits (refilled by the caller).
+  Kind skip(BitReader& in) const {
+    std::uint32_t entry = fast_[in.bits(fastBits)];
+    if (!entry) entry = slow(in);
+    in.drop(int(entry & 31));
+    return Kind((entry >> 5) & 3);
+  }
+
+  // The next symbol's value (for codes without extra bits), or -1 for bits that are no code.
   int decode(BitReader& in) const {
-    const std::uint16_t entry = fast_[in.peek(fastBits)];
-    if (entry) {
-      in.drop(entry & 15);
-      return entry >> 4;
-    }
-    const std::uint32_t bits = in.peek(maxCodeBits);
+    in.refill();
+    std::uint32_t entry = fast_[in.bits(fastBits)];
+    if (!entry) entry = slow(in);
+    if (Kind((entry >> 5) & 3) == Kind::invalid) return -1;
+    in.drop(int(entry & 31));
+    return int(entry >> 8);
+  }
+
+ private:
+  // Bits to consume (code and extra, at most 28) in the low five bits, the kind above them, the
+  // symbol from bit 8.
+  std::uint32_t packed(int symbol, int codeBits) const {
+    const SymbolInfo i = info_(symbol);
+    return (std::uint32_t(symbol) << 8) | (std::uint32_t(i.kind) << 5) | std::uint32_t(codeBits + i.extra);
+  }
+  std::uint32_t slow(const BitReader& in) const {
+    const std::uint32_t bits = in.bits(maxCodeBits);
     int code = 0, first = 0, index = 0;
     for (int len = 1; len <= maxCodeBits; ++len) {
       code |= int((bits >> (len - 1)) & 1);
       const int count = count_[len];
-      if (code - first < count) {
-        in.drop(len);
-        return symbol_[index + code - first];
-      }
+      if (code - first < count) return packed(symbol_[index + code - first], len);
       index += count;
       first = (first + count) << 1;
       code <<= 1;
     }
-    return -1;
+    return std::uint32_t(Kind::invalid) << 5;
   }
 
- private:
+  SymbolInfo (*info_)(int) = literalInfo;
   std::array<std::uint16_t, maxCodeBits + 1> count_{};
   std::array<std::uint16_t, 288> symbol_{};
-  std::array<std::uint16_t, 1 << fastBits> fast_{};  // symbol << 4 | length; 0: longer code
+  std::array<std::uint32_t, 1 << fastBits> fast_{};  // 0: a longer code
 };
 
 bool skipCodedSymbols(BitReader& in, const Huffman& literals, const Huffman& distances) {
   for (;;) {
-    const int symbol = literals.decode(in);
-    if (symbol < 0 || symbol > 285 || in.overran()) return false;
-    if (symbol < 256) continue;
-    if (symbol == 256) return true;
-    in.drop(lengthExtra[std::size_t(symbol - 257)]);
-    const int distance = distances.decode(in);
-    if (distance < 0 || distance > 29) return false;
-    in.drop(distanceExtra[std::size_t(distance)]);
+    in.refill();
+    const Kind kind = literals.skip(in);
+    if (kind == Kind::literal) {
+      if (in.overran()) return false;
+      continue;
+    }
+    if (kind == Kind::end) return !in.overran();
+    if (kind != Kind::length || distances.skip(in) != Kind::length || in.overran()) return false;
   }
 }
 
@@ -153,7 +202,7 @@ bool readDynamicCodes(BitReader& in, Huffman& literals, Huffman& distances) {
   std::array<std::uint8_t, 19> lengthLengths{};
   for (int i = 0; i < lengthCodeCount; ++i) lengthLengths[order[std::size_t(i)]] = std::uint8_t(in.take(3));
   Huffman lengthCode;
-  if (!lengthCode.build(lengthLengths.data(), 19)) return false;
+  if (!lengthCode.build(lengthLengths.data(), 19, codeLengthInfo)) return false;
 
   std::array<std::uint8_t, 286 + 30> lengths{};
   int filled = 0;
@@ -179,7 +228,8 @@ bool readDynamicCodes(BitReader& in, Huffman& literals, Huffman& distances) {
     while (repeat--) lengths[std::size_t(filled++)] = value;
   }
   if (lengths[256] == 0) return false;  // a block needs its end code
-  return literals.build(lengths.data(), literalCount) && distances.build(lengths.data() + literalCount, distanceCount);
+  return literals.build(lengths.data(), literalCount, literalInfo) &&
+         distances.build(lengths.data() + literalCount, distanceCount, distanceInfo);
 }
 
 }  // namespace
@@ -201,7 +251,8 @@ std::optional<DeflateFinalBlock> findFinalDeflateBlock(const std::uint8_t* data,
       std::array<std::uint8_t, 288 + 32> lengths{};
       for (int s = 0; s < 288; ++s) lengths[std::size_t(s)] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
       for (int s = 288; s < 288 + 32; ++s) lengths[std::size_t(s)] = 5;
-      if (!literals.build(lengths.data(), 288) || !distances.build(lengths.data() + 288, 32)) return std::nullopt;
+      if (!literals.build(lengths.data(), 288, literalInfo) || !distances.build(lengths.data() + 288, 32, distanceInfo))
+        return std::nullopt;
       if (!skipCodedSymbols(in, literals, distances)) return std::nullopt;
     } else if (type == 2) {
       if (!readDynamicCodes(in, literals, distances) || !skipCodedSymbols(in, literals, distances)) return std::nullopt;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <libdeflate.h>
+
 #include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/DeflateBlocks.h"
@@ -30,6 +35,49 @@ TEST(DeflateBlocks, FindsTheFinalBlockOfSmallStreams) {
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->start, c.start);
     EXPECT_EQ(found->end, c.end);
+  }
+}
+
+// Streams as the PNG writer gets them, at its levels and beyond, over data that gives every block
+// kind and codes longer than the walker's lookup table: the found final block, its flag cleared and
+// an empty final block put after it, must still inflate to the same bytes.
+TEST(DeflateBlocks, FindsTheFinalBlockOfCompressorStreams) {
+  QRandomGenerator random(11);
+  std::vector<std::vector<std::uint8_t>> inputs(3);
+  for (int i = 0; i < 400000; ++i) {
+    inputs[0].push_back(std::uint8_t(random.bounded(256)));                          // stored blocks
+    inputs[1].push_back(std::uint8_t(std::min(255.0, -std::log2(random.generateDouble() + 1e-9) * 9)));  // skewed
+    inputs[2].push_back(std::uint8_t(i % 4 == 3 ? 255 : (i / 9600) % 7 == 0 ? random.bounded(3) : 0));  // sparse
+  }
+  for (const auto& input : inputs) {
+    for (int level : {1, 4, 6, 12}) {
+      std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+          libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+      std::vector<std::uint8_t> stream(libdeflate_deflate_compress_bound(compressor.get(), input.size()));
+      stream.resize(libdeflate_deflate_compress(compressor.get(), input.data(), input.size(), stream.data(), stream.size()));
+      const auto found = find(stream);
+      ASSERT_TRUE(found.has_value()) << level;
+      ASSERT_EQ((found->end + 7) / 8, stream.size()) << level;
+
+      // Not final any more, then a final fixed block holding only its end code (bits 1, 1, 0 and
+      // seven zeros) right after it.
+      stream[found->start / 8] &= std::uint8_t(~(1u << (found->start % 8)));
+      stream.resize(stream.size() + 2);
+      for (std::uint64_t bit = found->end, k = 0; k < 10; ++bit, ++k) {
+        const unsigned value = k < 2 ? 1u : 0u;
+        stream[bit / 8] = std::uint8_t((stream[bit / 8] & ~(1u << (bit % 8))) | (value << (bit % 8)));
+      }
+      std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+          libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+      std::vector<std::uint8_t> output(input.size());
+      std::size_t produced = 0;
+      ASSERT_EQ(libdeflate_deflate_decompress(decompressor.get(), stream.data(), stream.size(), output.data(),
+                                              output.size(), &produced),
+                LIBDEFLATE_SUCCESS)
+          << level;
+      EXPECT_EQ(produced, input.size());
+      EXPECT_TRUE(output == input) << level;
+    }
   }
 }
 

@@ -34,6 +34,11 @@ namespace vantorel {
 namespace {
 
 constexpr int deflateLevel = 1;
+// Bands where nearly every row takes the Up filter are smooth layers (the backdrop's margins, the
+// shadow, the frosted plate): their sparse steps leave repeats that the fastest level's single
+// hash candidate misses and a deeper search finds, at a fraction of the cost it has on busy rows.
+constexpr int smoothBandLevel = 4;
+constexpr int smoothBandUpRowsPercent = 90;
 constexpr int upFilter = 2;
 constexpr int paethFilter = 4;
 // The picture is always cut into the same bands, whatever the thread count, so the bytes depend
@@ -143,21 +148,27 @@ void upRow(const std::uint8_t* cur, const std::uint8_t* up, std::size_t bytes, s
   for (; i < bytes; ++i) out[i] = std::uint8_t(cur[i] - up[i]);
 }
 
-// The usual estimate of how well a filtered row compresses: the sum of its bytes read as signed
-// differences, smaller being better.
+// How many bytes of a filtered row are not zero, fewer being better. On the rows this writer
+// sees, that picks the filter deflate compresses best more often than the usual sum of absolute
+// differences: a dithered smooth layer leaves sparse ±1 steps after Up, which that sum rates
+// below Paeth's dense small values although deflate matches long runs of zeros much better.
 std::size_t rowWeight(const std::uint8_t* row, std::size_t bytes) {
-  std::size_t sum = 0, i = 0;
+  std::size_t count = 0, i = 0;
 #if defined(__SSE2__)
+  // Zero bytes counted in byte lanes (a compare gives −1 for each), summed out before a lane can
+  // wrap.
   const __m128i zero = _mm_setzero_si128();
-  __m128i total = zero;
-  for (; i + 16 <= bytes; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-    total = _mm_add_epi64(total, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+  while (i + 16 <= bytes) {
+    __m128i lanes = zero;
+    for (int k = 0; k < 255 && i + 16 <= bytes; ++k, i += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), zero));
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += std::size_t(_mm_cvtsi128_si32(sums)) + std::size_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
   }
-  sum = std::size_t(_mm_cvtsi128_si64(total)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+  count = i - count;
 #endif
-  for (; i < bytes; ++i) sum += std::size_t(std::min<int>(row[i], 256 - row[i]));
-  return sum;
+  for (; i < bytes; ++i) count += row[i] != 0;
+  return count;
 }
 
 struct Source {
@@ -209,6 +220,7 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
     std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[band.rawBytes]);
     std::vector<std::uint8_t> upFiltered(rowBytes);
     std::uint8_t* out = filtered.get();
+    int upRows = 0;
     for (int y = band.firstRow; y < band.endRow; ++y) {
       toStraightRgba(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)), width, source.premultiplied,
                      source.opaque, cur.data());
@@ -219,6 +231,7 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
       // Rows of finely varied smooth colour (a dithered gradient) predict better from the row above.
       if (rowWeight(upFiltered.data(), rowBytes) < rowWeight(out + 1, rowBytes)) {
         *out = upFilter;
+        ++upRows;
         std::memcpy(out + 1, upFiltered.data(), rowBytes);
       } else {
         *out = paethFilter;
@@ -228,7 +241,9 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
     }
     band.adler = libdeflate_adler32(1, filtered.get(), band.rawBytes);
 
-    std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(libdeflate_alloc_compressor(deflateLevel));
+    const bool smooth = upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent;
+    std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(
+        libdeflate_alloc_compressor(smooth ? smoothBandLevel : deflateLevel));
     if (!compressor) return;
     // Left uninitialised: only the pages the compressor writes are ever touched.
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), band.rawBytes);

@@ -127,6 +127,17 @@ void BM_ExportPng(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportPng)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The render alone, of the same screenshot, so that render + encode can be set against the whole.
+void BM_ExportRenderOnly(benchmark::State& state) {
+  const QImage& shot = syntheticScreenshot();
+  const int threads = int(state.range(0));
+  for (auto _ : state) {
+    QImage picture = vantorel::renderExportImage(shot, vantorel::CaptureSettings{}, threads);
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+}
+BENCHMARK(BM_ExportRenderOnly)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Sharpness of the exported screenshot: PSNR of its interior against the exact area average of
 // the source over each pixel's footprint at the frame's true, fractional position. Rendered once;
 // the figure is the counter, not the time.

@@ -1,12 +1,13 @@
-// Anchor pixels for the visual constants a glance would not catch: the frosting's white wash, the
-// two blooms' opacities, the canvas corner, the title bar's shade and the corner smoothing. Each
-// expectation is derived from the constant itself, not read back from a rendering.
+// Anchor pixels for the visual constants a glance would not catch: the frosting's white wash and
+// blur, the two blooms' opacities, the canvas corner, the title bar's shade and the corner
+// smoothing. Each expectation is derived from the constant itself, not read back from a rendering.
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <cmath>
 
 #include "Shared/composition/CanvasBackground.h"
+#include "Shared/composition/CanvasPreset.h"
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "platform/ContinuousRoundedRect.h"
 
@@ -43,6 +44,69 @@ TEST(VisualConstants, FrostingWashesTheBackdropWithWhite) {
       const double saturated = std::clamp(luma + (c[i] - luma) * 1.25, 0.0, 1.0);
       EXPECT_NEAR(channel(out.pixel(at), 16 - 8 * i), 255 * (saturated * 0.64 + 0.36), 3) << i;
     }
+  }
+}
+
+// The material's blur of 30 points, seen where the diagonal gradient bends at its middle colour:
+// a blur leaves a straight ramp unchanged but rounds the bend, by the Gaussian-smoothed ramp
+// c + s1 d + (s2 − s1) (d Φ(d/σ) + σ φ(d/σ)) at distance d along the gradient. Far from the corner
+// glow, in the top and bottom padding, the plate's mean along the bend must match σ = 30 closely
+// enough that a blur a sixth larger or smaller fails.
+TEST(VisualConstants, FrostingBlurRoundsTheGradientsBend) {
+  const CaptureSettings s{.background = background(CanvasPreset::mint),
+                          .shadowRadius = 0,
+                          .showBorder = false,
+                          .showTopBar = false,
+                          .glassHighlight = false};
+  const double W = 2400, H = 1488, D = std::hypot(W, H);
+  const auto L = layoutScreenshotCanvas({W, H}, {1600, 1000}, s);
+  const QImage out = ScreenshotCanvas(solid(1600, 1000, Qt::black), s).render({W, H}, 1, 2);
+  ASSERT_EQ(s.background.colors.size(), 3u);
+  double stops[3][3];
+  for (int j = 0; j < 3; ++j) {
+    const Color& c = s.background.colors[std::size_t(j)];
+    stops[j][0] = c.red, stops[j][1] = c.green, stops[j][2] = c.blue;
+  }
+  auto expected = [&](double d, double sigma, int i) {
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+      const double mid = stops[1][k];
+      const double s1 = (mid - stops[0][k]) * 2 / D, s2 = (stops[2][k] - mid) * 2 / D;
+      const double bend = sigma > 0 ? d * 0.5 * std::erfc(-d / (sigma * std::sqrt(2.0))) +
+                                          sigma * std::exp(-d * d / (2 * sigma * sigma)) / std::sqrt(2 * M_PI)
+                                    : std::max(d, 0.0);
+      c[k] = mid + s1 * d + (s2 - s1) * bend;
+    }
+    const double luma = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    return 255 * (std::clamp(luma + (c[i] - luma) * 1.25, 0.0, 1.0) * 0.64 + 0.36);
+  };
+  double sum[3] = {}, sharp[3] = {}, wider[3] = {}, narrower[3] = {};
+  int n = 0;
+  for (const auto& [top, bottom] : {std::pair{L.card.top() + 8, L.screenshot.top() - 8},
+                                     std::pair{L.screenshot.bottom() + 8, L.card.bottom() - 8}}) {
+    for (int y = int(top); y < int(bottom); ++y) {
+      // The pixel nearest the bend in this row, and its signed distance from it along the gradient.
+      const int x = int(std::lround(((W * W + H * H) / 2 - (y + 0.5) * H) / W - 0.5));
+      const double d = ((x + 0.5) * W + (y + 0.5) * H - (W * W + H * H) / 2) / D;
+      for (int i = 0; i < 3; ++i) {
+        sum[i] += channel(out.pixel(x, y), 16 - 8 * i) - expected(d, 30, i);
+        sharp[i] += expected(d, 0, i) - expected(d, 30, i);
+        wider[i] += expected(d, 35, i) - expected(d, 30, i);
+        narrower[i] += expected(d, 25, i) - expected(d, 30, i);
+      }
+      ++n;
+    }
+  }
+  ASSERT_GT(n, 100);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    // Red bends most in this preset: there the fixture tells the blur apart from one a sixth off.
+    if (i == 0) {
+      ASSERT_GT(std::abs(wider[i] / n), 0.25);
+      ASSERT_GT(std::abs(narrower[i] / n), 0.25);
+      ASSERT_GT(std::abs(sharp[i] / n), 1.5);
+    }
+    EXPECT_NEAR(sum[i] / n, 0, 0.15);
   }
 }
 

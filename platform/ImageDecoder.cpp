@@ -20,6 +20,7 @@
 #include "platform/JpegDecoder.h"
 #include "platform/LibpngDecoder.h"
 #include "platform/PngDecoder.h"
+#include "platform/TiffDecoder.h"
 #include "platform/WebpDecoder.h"
 
 namespace vantorel {
@@ -327,7 +328,12 @@ std::optional<QImage> decodeImage(const QByteArray& bytes, const LargestDraw& la
         if (fast.outcome != JpegFastDecode::Outcome::decoded) return std::nullopt;
         decoded = std::move(fast.image);
       } else {
-        decoded = decodeWithQt(bytes, format);
+        if (format == "tiff") {
+          TiffDeepDecode deep = decodeDeepTiff(bytes, maxDecodedImageSide);
+          if (deep.outcome == TiffDeepDecode::Outcome::refused) return std::nullopt;
+          if (deep.outcome == TiffDeepDecode::Outcome::decoded) decoded = std::move(deep.image);
+        }
+        if (!decoded) decoded = decodeWithQt(bytes, format);
       }
     }
     // Every PNG decode, whichever reader ran, gets its eXIf orientation here.
@@ -360,6 +366,7 @@ std::optional<qint64> decodePeakBytes(const QByteArray& bytes) {
     const QImage::Format decoded = reader.imageFormat();
     decodedBytesPerPixel = decoded == QImage::Format_Invalid ? 8 : std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
     if (format == "png") decodedBytesPerPixel = 4;  // every PNG is decoded to 8 bits
+    if (format == "tiff" && deepTiffSize(bytes)) decodedBytesPerPixel = 4;  // 16 bits reduced band by band
   }
   if (!withinSizeLimits(size)) return std::nullopt;
   return qint64(size.width()) * size.height() * (decodedBytesPerPixel + 4);

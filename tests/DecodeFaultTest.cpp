@@ -4,10 +4,13 @@
 // decoder never wrote would show up as a difference.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <tiffio.h>
 
 #include <functional>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLoggingCategory>
 #include <QImageWriter>
 #include <QPainter>
@@ -88,6 +91,27 @@ QByteArray withFrameSize(QByteArray jpeg, int width, int height) {
   return jpeg;
 }
 
+// A 16-bit grey TIFF whose header claims width × height but whose one strip holds only the
+// first row.
+QByteArray deepTiffOfOneRow(int width, int height, uint16_t compression) {
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath("claim.tiff"));
+  TIFF* tiff = TIFFOpen(path.constData(), "w");
+  if (!tiff) return {};
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+  std::vector<quint16> row(size_t(width), 0x8000);
+  TIFFWriteScanline(tiff, row.data(), 0, 0);
+  TIFFClose(tiff);
+  QFile file(QString::fromLocal8Bit(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 struct Case {
   const char* name;
   QByteArray bytes;
@@ -111,6 +135,7 @@ std::vector<Case> cases() {
   const QByteArray cmykJpeg = jpegWithLibjpeg(varied(96, 64), {Stored::cmyk});
   const QByteArray arithmetic = jpegWithLibjpeg(varied(96, 64), {Stored::ycbcr, true});
   const QByteArray arithmeticProgressive = jpegWithLibjpeg(varied(96, 64), {Stored::ycbcr, true, true});
+  const QByteArray deepTiff = encode(varied(30, 20).convertToFormat(QImage::Format_RGBA64), "tiff");
   const auto decodes = [](QSize size) { return [size](const QImage& image) { EXPECT_EQ(image.size(), size); }; };
   return {
       {"rle8 complete", rleBmp(64, 32, rows(32, 64)), decodes({64, 32})},
@@ -151,6 +176,10 @@ std::vector<Case> cases() {
       {"16-bit png without its end chunk", deepPng.chopped(12), {}},
       {"palette png cut inside its pixels", palettePng.left(palettePng.size() - 30), {}},
       {"tiff", encode(varied(30, 20), "tiff"), decodes({30, 20})},
+      {"16-bit tiff", deepTiff, decodes({30, 20})},
+      {"16-bit tiff cut inside its pixels", deepTiff.left(deepTiff.size() * 2 / 3), {}},
+      {"16-bit tiff of one row claiming 16384 × 16384", deepTiffOfOneRow(16384, 16384, COMPRESSION_NONE), {}},
+      {"deflated 16-bit tiff of one row claiming 2048 × 2048", deepTiffOfOneRow(2048, 2048, COMPRESSION_ADOBE_DEFLATE), {}},
   };
 }
 

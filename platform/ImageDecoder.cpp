@@ -159,6 +159,42 @@ bool jpegCanFillItsFrame(const QByteArray& bytes) {
   return false;
 }
 
+// The frame's size from its SOF segment, as the reader's header pass finds it; empty for a file
+// whose markers do not lead to one (which decodeImage refuses as well).
+QSize jpegFrameSize(const QByteArray& bytes) {
+  qsizetype at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (quint8(bytes[at]) != 0xff) return {};
+    const quint8 marker = quint8(bytes[at + 1]);
+    if (marker == 0xff) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xda || marker == 0xd9) return {};
+    const qsizetype length = (qsizetype(quint8(bytes[at + 2])) << 8) | quint8(bytes[at + 3]);
+    if (length < 2) return {};
+    if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
+      if (at + 9 > bytes.size()) return {};
+      return QSize((int(quint8(bytes[at + 7])) << 8) | quint8(bytes[at + 8]),
+                   (int(quint8(bytes[at + 5])) << 8) | quint8(bytes[at + 6]));
+    }
+    at += 2 + length;
+  }
+  return {};
+}
+
+// The size in the IHDR chunk, which must come first; empty when it is not there.
+QSize pngHeaderSize(const QByteArray& bytes) {
+  if (!startsWith(bytes, 8, "\0\0\0\rIHDR") || bytes.size() < 24) return {};
+  const auto bigEndian = [&bytes](qsizetype at) {
+    return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16) |
+           (quint32(quint8(bytes[at + 2])) << 8) | quint8(bytes[at + 3]);
+  };
+  const quint32 width = bigEndian(16), height = bigEndian(20);
+  if (width > quint32(maxDecodedImageSide) || height > quint32(maxDecodedImageSide)) return {};
+  return QSize(int(width), int(height));
+}
+
 // Follows the runs of an RLE8 or RLE4 bitmap (bottom-up rows) without drawing them. Qt's reader
 // leaves untouched whatever the runs do not reach: data that ends early, an end-of-bitmap code
 // before the last row, a row ended before its last pixel, or a delta that jumps over pixels
@@ -355,7 +391,12 @@ std::optional<qint64> decodePeakBytes(const QByteArray& bytes) {
     if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), &features) ==
         VP8_STATUS_OK)
       size = QSize(features.width, features.height);
-  } else if (const QByteArray format = qtFormatOf(bytes); !format.isEmpty()) {
+  } else if (const QByteArray format = qtFormatOf(bytes); format == "png" || format == "jpeg") {
+    // Read here rather than by Qt's reader, whose first use loads every image format plugin
+    // there is (some 10 ms) for a file the decoders of this system read themselves. Either
+    // decoder gives 8 bits a channel.
+    size = format == "png" ? pngHeaderSize(bytes) : jpegFrameSize(bytes);
+  } else if (!format.isEmpty()) {
     const ReaderMessageScope messages;
     QBuffer buffer;
     buffer.setData(bytes);
@@ -365,7 +406,6 @@ std::optional<qint64> decodePeakBytes(const QByteArray& bytes) {
     // Deep formats (16-bit PNG and TIFF) come out of their readers at 8 bytes a pixel.
     const QImage::Format decoded = reader.imageFormat();
     decodedBytesPerPixel = decoded == QImage::Format_Invalid ? 8 : std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
-    if (format == "png") decodedBytesPerPixel = 4;  // every PNG is decoded to 8 bits
     if (format == "tiff" && deepTiffSize(bytes)) decodedBytesPerPixel = 4;  // 16 bits reduced band by band
   }
   if (!withinSizeLimits(size)) return std::nullopt;

@@ -491,6 +491,37 @@ TEST(ImageDecoder, LoadImageGoesByContentNotByName) {
   EXPECT_FALSE(loadImage(dir.path()));
 }
 
+// The header alone tells the peak (decoded pixels and their premultiplied copy, 8 bytes a pixel),
+// whichever format; a header that gives no size, or too large a one, tells nothing.
+TEST(ImageDecoder, PeakBytesComeFromTheHeader) {
+  const QImage source = quadrants(64, 48);
+  QByteArray progressive;
+  {
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(source));
+  }
+  QByteArray jpegWithoutFrame = encodeWithQt(source, "jpeg", 90);
+  jpegWithoutFrame.truncate(jpegWithoutFrame.indexOf("\xff\xc0"));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    std::optional<qint64> peak;
+  } cases[] = {
+      {"png", encodeWithQt(source, "png"), 64 * 48 * 8},
+      {"png header only", blankPng(300, 200, false), 300 * 200 * 8},
+      {"baseline jpeg", encodeWithQt(source, "jpeg", 90), 64 * 48 * 8},
+      {"progressive jpeg", progressive, 64 * 48 * 8},
+      {"bmp", encodeWithQt(source, "bmp"), 64 * 48 * 8},
+      {"png too wide", blankPng(maxDecodedImageSide + 1, 1, false), std::nullopt},
+      {"png cut inside its header", encodeWithQt(source, "png").left(20), std::nullopt},
+      {"jpeg cut before its frame", jpegWithoutFrame, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodePeakBytes(c.bytes), c.peak) << c.name;
+}
+
 TEST(ImageDecoder, ExtensionsNameTheFormatsThatDecode) {
   const QStringList extensions = decodableImageExtensions();
   for (const char* expected : {"png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff"})

@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // No copy: a read past the fuzzer's buffer is caught by the address sanitizer.
   const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+  // The composer sizes its memory reservation from the header before decoding.
+  if (const auto peak = vantorel::decodePeakBytes(bytes); peak && *peak <= 0) std::abort();
   if (const auto image = vantorel::decodeImage(bytes)) {
     if (image->isNull() || image->width() > vantorel::maxDecodedImageSide ||
         image->height() > vantorel::maxDecodedImageSide ||

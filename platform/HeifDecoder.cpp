@@ -1,12 +1,12 @@
 #include "platform/HeifDecoder.h"
 
+#include <dlfcn.h>
 #include <libheif/heif.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include <QColorSpace>
 #include <QPointF>
@@ -17,21 +17,76 @@ namespace vantorel {
 
 namespace {
 
-void ensureHeifInitialised() {
-  // Registers the built-in codecs; reference counted by libheif and never undone, since the
-  // decoder may be needed until the process ends.
-  static std::once_flag once;
-  std::call_once(once, [] { heif_init(nullptr); });
+// libheif and the codecs it links (HEVC and AV1 decoders and encoders) cost every process that
+// links them about 5 ms to load and initialise, most of a command-line run's start for a PNG or
+// JPEG. They are loaded on the first HEIF-family file instead.
+#define VANTOREL_HEIF_FUNCTIONS(X) \
+  X(heif_check_filetype) \
+  X(heif_context_alloc) \
+  X(heif_context_free) \
+  X(heif_context_get_primary_image_handle) \
+  X(heif_context_read_from_memory_without_copy) \
+  X(heif_context_set_max_decoding_threads) \
+  X(heif_context_set_maximum_image_size_limit) \
+  X(heif_decode_image) \
+  X(heif_decoding_options_alloc) \
+  X(heif_decoding_options_free) \
+  X(heif_have_decoder_for_format) \
+  X(heif_image_get_height) \
+  X(heif_image_get_plane) \
+  X(heif_image_get_width) \
+  X(heif_image_handle_get_color_profile_type) \
+  X(heif_image_handle_get_height) \
+  X(heif_image_handle_get_nclx_color_profile) \
+  X(heif_image_handle_get_raw_color_profile) \
+  X(heif_image_handle_get_raw_color_profile_size) \
+  X(heif_image_handle_get_width) \
+  X(heif_image_handle_has_alpha_channel) \
+  X(heif_image_handle_is_premultiplied_alpha) \
+  X(heif_image_handle_release) \
+  X(heif_image_release) \
+  X(heif_init) \
+  X(heif_nclx_color_profile_free)
+
+struct Libheif {
+#define VANTOREL_HEIF_POINTER(name) decltype(&::name) name = nullptr;
+  VANTOREL_HEIF_FUNCTIONS(VANTOREL_HEIF_POINTER)
+#undef VANTOREL_HEIF_POINTER
+};
+
+// The loaded library, or null when it or one of its functions is missing (then no HEIF-family
+// file decodes, as with a libheif that has no decoder for it). Loaded and initialised once, and
+// never unloaded: the decoder may be needed until the process ends.
+const Libheif* loadLibheif() {
+  static const Libheif* const loaded = []() -> const Libheif* {
+    void* library = ::dlopen(VANTOREL_LIBHEIF_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static Libheif functions;
+    bool complete = true;
+#define VANTOREL_HEIF_BIND(name)                                                 \
+  functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
+  complete = complete && functions.name != nullptr;
+    VANTOREL_HEIF_FUNCTIONS(VANTOREL_HEIF_BIND)
+#undef VANTOREL_HEIF_BIND
+    if (!complete) return nullptr;
+    // Registers the built-in codecs; reference counted by libheif and never undone.
+    functions.heif_init(nullptr);
+    return &functions;
+  }();
+  return loaded;
 }
 
+// Only called once loadLibheif has succeeded.
+const Libheif& api() { return *loadLibheif(); }
+
 struct ContextDeleter {
-  void operator()(heif_context* context) const { heif_context_free(context); }
+  void operator()(heif_context* context) const { api().heif_context_free(context); }
 };
 struct HandleDeleter {
-  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+  void operator()(heif_image_handle* handle) const { api().heif_image_handle_release(handle); }
 };
 struct OptionsDeleter {
-  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+  void operator()(heif_decoding_options* options) const { api().heif_decoding_options_free(options); }
 };
 
 QColorSpace::TransferFunction transferFor(heif_transfer_characteristics transfer, float* gamma) {
@@ -72,19 +127,19 @@ QColorSpace colorSpaceFromNclx(const heif_color_profile_nclx& nclx) {
 }
 
 QColorSpace colorSpaceOf(const heif_image_handle* handle) {
-  const auto type = heif_image_handle_get_color_profile_type(handle);
+  const auto type = api().heif_image_handle_get_color_profile_type(handle);
   if (type == heif_color_profile_type_rICC || type == heif_color_profile_type_prof) {
-    const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    const size_t size = api().heif_image_handle_get_raw_color_profile_size(handle);
     if (size == 0 || size > (64u << 20)) return {};
     QByteArray icc(qsizetype(size), Qt::Uninitialized);
-    if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok) return {};
+    if (api().heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok) return {};
     return QColorSpace::fromIccProfile(icc);
   }
   if (type == heif_color_profile_type_nclx) {
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return {};
+    if (api().heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return {};
     const QColorSpace space = colorSpaceFromNclx(*nclx);
-    heif_nclx_color_profile_free(nclx);
+    api().heif_nclx_color_profile_free(nclx);
     return space;
   }
   return {};
@@ -99,78 +154,77 @@ int coresAvailable() {
   return 1;
 }
 
-void releaseHeifImage(void* image) { heif_image_release(static_cast<heif_image*>(image)); }
+void releaseHeifImage(void* image) { api().heif_image_release(static_cast<heif_image*>(image)); }
 
 }  // namespace
 
 bool looksLikeHeif(const QByteArray& bytes) {
-  if (bytes.size() < 12 || std::memcmp(bytes.constData() + 4, "ftyp", 4) != 0) return false;
-  ensureHeifInitialised();
+  if (bytes.size() < 12 || std::memcmp(bytes.constData() + 4, "ftyp", 4) != 0 || !loadLibheif()) return false;
   const int probe = int(std::min<qsizetype>(bytes.size(), 4096));
-  return heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()), probe) != heif_filetype_no;
+  return api().heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()), probe) != heif_filetype_no;
 }
 
 std::optional<QSize> heifPrimarySize(const QByteArray& bytes) {
-  ensureHeifInitialised();
-  std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  if (!loadLibheif()) return std::nullopt;
+  std::unique_ptr<heif_context, ContextDeleter> context(api().heif_context_alloc());
   if (!context ||
-      heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr).code !=
+      api().heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr).code !=
           heif_error_Ok)
     return std::nullopt;
   heif_image_handle* rawHandle = nullptr;
-  if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
+  if (api().heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
     return std::nullopt;
   std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
-  return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+  return QSize(api().heif_image_handle_get_width(handle.get()), api().heif_image_handle_get_height(handle.get()));
 }
 
 std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
-  ensureHeifInitialised();
-  std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  if (!loadLibheif()) return std::nullopt;
+  std::unique_ptr<heif_context, ContextDeleter> context(api().heif_context_alloc());
   if (!context) return std::nullopt;
   // libheif refuses oversized images while parsing, before any pixel memory exists; one more
   // than our own limit so that the exact-side check below decides the boundary.
-  heif_context_set_maximum_image_size_limit(context.get(), maxSide + 1);
+  api().heif_context_set_maximum_image_size_limit(context.get(), maxSide + 1);
   static const int decodingThreads = std::min(coresAvailable(), 8);
-  heif_context_set_max_decoding_threads(context.get(), decodingThreads);
-  if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
+  api().heif_context_set_max_decoding_threads(context.get(), decodingThreads);
+  if (api().heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
           .code != heif_error_Ok)
     return std::nullopt;
 
   heif_image_handle* rawHandle = nullptr;
-  if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
+  if (api().heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
     return std::nullopt;
   std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
 
   // The handle's size already has rotation and cropping applied; check it before decoding.
-  const int width = heif_image_handle_get_width(handle.get());
-  const int height = heif_image_handle_get_height(handle.get());
+  const int width = api().heif_image_handle_get_width(handle.get());
+  const int height = api().heif_image_handle_get_height(handle.get());
   if (width <= 0 || height <= 0 || width > maxSide || height > maxSide ||
       qint64(width) * height > qint64(maxSide) * maxSide)
     return std::nullopt;
 
-  std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
+  std::unique_ptr<heif_decoding_options, OptionsDeleter> options(api().heif_decoding_options_alloc());
   if (!options) return std::nullopt;
   // Deeper-than-8-bit images are reduced by libheif; the final picture is 8-bit anyway.
   options->convert_hdr_to_8bit = 1;
 
   heif_image* decoded = nullptr;
-  if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get())
+  if (api().heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get())
               .code != heif_error_Ok ||
       !decoded)
     return std::nullopt;
 
-  const int imageWidth = heif_image_get_width(decoded, heif_channel_interleaved);
-  const int imageHeight = heif_image_get_height(decoded, heif_channel_interleaved);
+  const int imageWidth = api().heif_image_get_width(decoded, heif_channel_interleaved);
+  const int imageHeight = api().heif_image_get_height(decoded, heif_channel_interleaved);
   int stride = 0;
-  uint8_t* pixels = heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
+  uint8_t* pixels = api().heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
   if (!pixels || imageWidth != width || imageHeight != height || stride < width * 4) {
-    heif_image_release(decoded);
+    api().heif_image_release(decoded);
     return std::nullopt;
   }
 
-  const bool hasAlpha = heif_image_handle_has_alpha_channel(handle.get());
-  const bool premultipliedInFile = hasAlpha && heif_image_handle_is_premultiplied_alpha(handle.get());
+  const bool hasAlpha = api().heif_image_handle_has_alpha_channel(handle.get());
+  const bool premultipliedInFile = hasAlpha && api().heif_image_handle_is_premultiplied_alpha(handle.get());
   const QColorSpace space = colorSpaceOf(handle.get());
   const bool srgb = !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
   // One pass over libheif's own buffer, in place, into the 32-bit pixels the rest of the system
@@ -188,7 +242,7 @@ std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
   QImage image(pixels, width, height, stride,
                straight ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied, releaseHeifImage, decoded);
   if (image.isNull()) {
-    heif_image_release(decoded);
+    api().heif_image_release(decoded);
     return std::nullopt;
   }
   if (!srgb) image.setColorSpace(space);
@@ -196,13 +250,11 @@ std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
 }
 
 bool heifDecodesHevc() {
-  ensureHeifInitialised();
-  return heif_have_decoder_for_format(heif_compression_HEVC) != 0;
+  return loadLibheif() && api().heif_have_decoder_for_format(heif_compression_HEVC) != 0;
 }
 
 bool heifDecodesAv1() {
-  ensureHeifInitialised();
-  return heif_have_decoder_for_format(heif_compression_AV1) != 0;
+  return loadLibheif() && api().heif_have_decoder_for_format(heif_compression_AV1) != 0;
 }
 
 }  // namespace vantorel

@@ -2,10 +2,12 @@
 // the codec's native pixel format: the difference is what orientation, colour handling and the
 // conversion to premultiplied ARGB cost.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include "testsupport/HeifSamples.h"
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <QBuffer>
 #include <QImageReader>
@@ -15,6 +17,7 @@
 #include <QPainterPath>
 
 #include "platform/ImageDecoder.h"
+#include "platform/PngRows.h"
 
 namespace vantorel {
 namespace {
@@ -171,6 +174,134 @@ void BM_DecodeHeic5K_BareLibheif(benchmark::State& state) {
   }
 }
 void BM_DecodeHeic5K_DecodeImage(benchmark::State& state) { ourDecode(state, heicBytes()); }
+
+// The compose path: the export draws the 5K picture no larger than half its size, so the
+// codec decodes at 1/2.
+void BM_DecodeJpeg5K_DecodeImageAtHalf(benchmark::State& state) {
+  const LargestDraw half = [](QSize full) { return full / 2; };
+  for (auto _ : state) {
+    auto image = decodeImage(jpegBytes(), half);
+    if (!image) {
+      state.SkipWithError("decodeImage failed");
+      break;
+    }
+    benchmark::DoNotOptimize(image->constBits());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stages of the 2880 × 1800 RGBA PNG decode on their own: inflating the image data, reversing
+// the row filters, and turning the rows into premultiplied ARGB32. Their sum against
+// BM_DecodePngRgba2880_DecodeImage shows what the reader adds around them.
+
+struct PngStages {
+  int width = 0, height = 0;
+  std::vector<uint8_t> zlib;      // the IDAT chunks' data, joined
+  std::vector<uint8_t> filtered;  // the inflated rows, each after its filter-type byte
+  std::vector<uint8_t> rows;      // the unfiltered rows
+};
+
+uint32_t bigEndian32(const char* p) {
+  return (uint32_t(uint8_t(p[0])) << 24) | (uint32_t(uint8_t(p[1])) << 16) | (uint32_t(uint8_t(p[2])) << 8) |
+         uint8_t(p[3]);
+}
+
+const PngStages& pngStages() {
+  static const PngStages stages = [] {
+    PngStages s;
+    const QByteArray& png = rgbaPngBytes();
+    s.width = int(bigEndian32(png.constData() + 16));
+    s.height = int(bigEndian32(png.constData() + 20));
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+      const uint32_t length = bigEndian32(png.constData() + at);
+      if (std::memcmp(png.constData() + at + 4, "IDAT", 4) == 0)
+        s.zlib.insert(s.zlib.end(), png.constData() + at + 8, png.constData() + at + 8 + length);
+      at += 12 + qsizetype(length);
+    }
+    const size_t rowBytes = size_t(s.width) * 4;
+    s.filtered.resize((rowBytes + 1) * size_t(s.height));
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    libdeflate_zlib_decompress(d, s.zlib.data(), s.zlib.size(), s.filtered.data(), s.filtered.size(), nullptr);
+    libdeflate_free_decompressor(d);
+    s.rows.resize(rowBytes * size_t(s.height));
+    std::vector<uint8_t> zeros(rowBytes, 0);
+    for (int y = 0; y < s.height; ++y) {
+      const uint8_t* in = s.filtered.data() + size_t(y) * (rowBytes + 1);
+      const uint8_t* prior = y ? s.rows.data() + size_t(y - 1) * rowBytes : zeros.data();
+      (void)unfilterPngRow(in[0], in + 1, prior, s.rows.data() + size_t(y) * rowBytes, rowBytes, 4);
+    }
+    return s;
+  }();
+  return stages;
+}
+
+void BM_PngStage2880_Inflate(benchmark::State& state) {
+  const PngStages& s = pngStages();
+  std::vector<uint8_t> out(s.filtered.size());
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  for (auto _ : state) {
+    size_t got = 0;
+    if (libdeflate_zlib_decompress(d, s.zlib.data(), s.zlib.size(), out.data(), out.size(), &got) != LIBDEFLATE_SUCCESS) {
+      state.SkipWithError("inflate failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  libdeflate_free_decompressor(d);
+}
+
+// In pairs of rows, as the reader does.
+void BM_PngStage2880_Unfilter(benchmark::State& state) {
+  const PngStages& s = pngStages();
+  const size_t rowBytes = size_t(s.width) * 4;
+  std::vector<uint8_t> out(s.rows.size());
+  const std::vector<uint8_t> zeros(rowBytes, 0);
+  for (auto _ : state) {
+    int y = 0;
+    for (; y + 1 < s.height; y += 2) {
+      const uint8_t* a = s.filtered.data() + size_t(y) * (rowBytes + 1);
+      const uint8_t* b = a + rowBytes + 1;
+      const uint8_t* prior = y ? out.data() + size_t(y - 1) * rowBytes : zeros.data();
+      uint8_t* out0 = out.data() + size_t(y) * rowBytes;
+      (void)unfilterPngRowPair(a[0], b[0], a + 1, b + 1, prior, out0, out0 + rowBytes, rowBytes, 4);
+    }
+    if (y < s.height) {
+      const uint8_t* a = s.filtered.data() + size_t(y) * (rowBytes + 1);
+      (void)unfilterPngRow(a[0], a + 1, out.data() + size_t(y - 1) * rowBytes, out.data() + size_t(y) * rowBytes,
+                           rowBytes, 4);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void BM_PngStage2880_Convert(benchmark::State& state) {
+  const PngStages& s = pngStages();
+  std::vector<uint32_t> out(size_t(s.width) * size_t(s.height));
+  for (auto _ : state) {
+    for (int y = 0; y < s.height; ++y)
+      rgbaToPremultipliedArgb(s.rows.data() + size_t(y) * size_t(s.width) * 4, out.data() + size_t(y) * size_t(s.width),
+                              s.width);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+// The pass over libheif's 5K RGBA buffer that makes it the ARGB32 the rest of the system draws.
+void BM_HeicStage5K_ToArgb(benchmark::State& state) {
+  std::vector<uint8_t> rgba(size_t(benchWidth) * benchHeight * 4, 0xff);
+  for (auto _ : state) {
+    for (int y = 0; y < benchHeight; ++y) {
+      uint8_t* row = rgba.data() + size_t(y) * benchWidth * 4;
+      rgbaToArgb(row, reinterpret_cast<uint32_t*>(row), benchWidth);
+    }
+    benchmark::DoNotOptimize(rgba.data());
+  }
+}
+
+BENCHMARK(BM_DecodeJpeg5K_DecodeImageAtHalf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngStage2880_Inflate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngStage2880_Unfilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngStage2880_Convert)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeicStage5K_ToArgb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_DecodePng5K_BareQtReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodePng5K_DecodeImage)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -148,6 +148,7 @@ void ContentView::placeOnScreen(QScreen* screen, const QWidget* from) {
   }
   setGeometry(client);
   placedOn_ = screen;
+  placedSize_ = client.size();
 }
 
 // Once mapped, the window knows its real frame: a taller title bar than guessed would push the
@@ -155,6 +156,12 @@ void ContentView::placeOnScreen(QScreen* screen, const QWidget* from) {
 void ContentView::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   if (!placedOn_ || !isVisible() || !windowHandle()) return;
+  // A window the user or the window manager has resized, maximised or made full screen in the
+  // meantime is where they want it: placing it again would undo that.
+  if (size() != placedSize_ || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    placedOn_ = nullptr;
+    return;
+  }
   const QMargins frame = windowHandle()->frameMargins();
   if (frame.isNull()) return;
   QScreen* screen = std::exchange(placedOn_, nullptr);

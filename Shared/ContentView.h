@@ -192,10 +192,11 @@ class ContentView : public QMainWindow {
   EditHistory history_;
   const void* editSource_ = nullptr;  // the control whose change update() is applying, if any
   bool restoring_ = false;
-  QScreen* placedOn_ = nullptr;
-  QString lastExportFolder_;
+  QScreen* placedOn_ = nullptr;  // until the window manager's real frame is known
+  QSize placedSize_;             // the size placeOnScreen gave the window
+  QString lastExportFolder_;     // where this window last saved, for the next save dialog
   std::unique_ptr<QTemporaryDir> dragFolder_;  // holds the dragged-out file while the window lives
-  std::unique_ptr<QLockFile> dragFolderLock_;  // held while it does, so a later run can tell it is stale  // where this window last saved, for the next save dialog  // until the window manager's real frame is known
+  std::unique_ptr<QLockFile> dragFolderLock_;  // held while it does, so a later run can tell it is stale
 
   Panel panel_;
   Actions actions_;

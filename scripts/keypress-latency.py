@@ -97,11 +97,18 @@ def find_slider_tracks(d, gx, gy, gw, gh):
             groups[-1].append((y, x0, x1))
         else:
             groups.append([(y, x0, x1)])
+    def accent_between(y, x0, x1):
+        return 0 <= y < gh and any(near(img[y][x], ACCENT) for x in range(x0, x1 + 1))
+
     tracks = []
     for g in groups:
-        if len(g) <= 8:  # a track is a few device pixels tall, even at scale 2
-            y = g[len(g) // 2][0]
-            tracks.append((gx + (g[0][1] + g[0][2]) // 2, gy + y))
+        # A track is a few device pixels tall, even at scale 2, with nothing of its colour just
+        # above or below; a switch that is on gives short runs too, above and below its knob,
+        # but those lie against the rest of the switch.
+        y0, y1 = g[0][0], g[-1][0]
+        x0, x1 = g[0][1], g[0][2]
+        if len(g) <= 8 and not accent_between(y0 - 3, x0, x1) and not accent_between(y1 + 3, x0, x1):
+            tracks.append((gx + (x0 + x1) // 2, gy + g[len(g) // 2][0]))
     return tracks
 
 
@@ -134,13 +141,21 @@ def main():
 
     d = display.Display()
     w = find_window(d, args.pid)
-    maximise(d, w)
-    last, stable_since = None, time.monotonic()
-    while time.monotonic() - stable_since < 1.0:  # until the window manager and the app settle
-        g = geometry(d, w)
-        if g != last:
-            last, stable_since = g, time.monotonic()
-        time.sleep(0.05)
+    screen = d.screen()
+    # A window can give up its maximised state while it settles (its own placement may run once
+    # its frame is known), so maximise until the window covers most of the screen, or give up.
+    for attempt in range(4):
+        maximise(d, w)
+        last, stable_since = None, time.monotonic()
+        while time.monotonic() - stable_since < 1.0:  # until the window manager and the app settle
+            g = geometry(d, w)
+            if g != last:
+                last, stable_since = g, time.monotonic()
+            time.sleep(0.05)
+        if last[2] >= 0.9 * screen.width_in_pixels and last[3] >= 0.8 * screen.height_in_pixels:
+            break
+    else:
+        sys.exit("keypress-latency: the window does not stay maximised (%dx%d)" % last[2:])
     gx, gy, gw, gh = last
 
     tracks = find_slider_tracks(d, gx, gy, gw, gh)

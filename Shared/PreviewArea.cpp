@@ -26,15 +26,18 @@ namespace vantorel {
 // scrolls, since no scroll bar is ever shown.
 class PreviewCanvasView : public QWidget {
  public:
+  // It paints every pixel itself, the column's backdrop around the canvas included, so nothing
+  // beneath it is painted first only to be covered by the frame.
   explicit PreviewCanvasView(QScrollArea* area) : QWidget(area), area_(area) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
   }
 
   void setContent(const std::optional<QImage>& image, const CaptureSettings& settings, bool asExported) {
     image_ = image;
     settings_ = settings;
     asExported_ = asExported;
-    update();
+    // Only the canvas shows the state; the margin around it stays as it is.
+    update(canvasRect().toAlignedRect());
   }
   void setDragOutHandler(std::function<void()> handler) { dragOut_ = std::move(handler); }
 
@@ -68,29 +71,60 @@ class PreviewCanvasView : public QWidget {
   bool showsWelcome() const { return !image_.has_value(); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (image_) {
-      const double ratio = devicePixelRatioF();
+    const QColor backdrop = palette().color(QPalette::Window);
+    // Device pixels per point of what is painted on: the window's backing store, or an image of
+    // another ratio when the view is grabbed.
+    const QTransform device = painter.deviceTransform();
+    const double ratio = std::hypot(device.m11(), device.m12());
+    if (image_ && ratio > 0) {
       // On whole device pixels the frame is a plain copy: no resampling, no blur. The widget's own
       // place in the window may fall between device pixels at a fractional ratio (1.25, 1.5), so
       // the frame is placed in device space, one frame pixel on one device pixel.
       const QImage& frame = renderedCanvas(ratio);
-      const QTransform device = painter.deviceTransform();
       const QPointF at = device.map(canvasRect().topLeft());
+      const QRect frameRect(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), frame.size());
       painter.save();
       painter.setWorldTransform(device.inverted() * painter.worldTransform());
-      painter.drawImage(QRectF(QPointF(std::round(at.x()), std::round(at.y())), QSizeF(frame.size())), frame,
-                        QRectF(frame.rect()));
+      // The backdrop goes only where the frame does not cover it: the margin, and the frame's
+      // edges and rounded corners, which are not opaque.
+      QRegion uncovered;
+      for (const QRect& r : event->region()) uncovered += device.mapRect(QRectF(r)).toAlignedRect();
+      uncovered -= opaqueCore(frame).translated(frameRect.topLeft());
+      for (const QRect& r : uncovered) painter.fillRect(r, backdrop);
+      painter.drawImage(frameRect, frame, frame.rect());  // pixel for pixel, whatever its own ratio says
       painter.restore();
     } else {
-      painter.translate(canvasRect().topLeft());
-      WelcomeCanvas{settings_}.paint(painter, canvas_, buttonSize_);
-      painter.resetTransform();
+      for (const QRect& r : event->region()) painter.fillRect(r, backdrop);
+      if (!image_) {
+        painter.translate(canvasRect().topLeft());
+        WelcomeCanvas{settings_}.paint(painter, canvas_, buttonSize_);
+        painter.resetTransform();
+      }
     }
     if (dropHighlight_) paintDropHighlight(painter);
+  }
+
+  // The rectangle of frame's pixels that are all opaque: every row below and above its rounded
+  // corners, less its outermost columns, which a fractional canvas width may leave partly
+  // covered. The corners are convex, so they reach deepest into the columns next to those; how
+  // deep is read from the frame itself.
+  static QRect opaqueCore(const QImage& frame) {
+    const int w = frame.width(), h = frame.height();
+    if (w < 3 || h < 3 || frame.format() != QImage::Format_ARGB32_Premultiplied) return {};
+    auto opaque = [&frame](int x, int y) { return qAlpha(reinterpret_cast<const QRgb*>(frame.constScanLine(y))[x]) == 255; };
+    int depth = 0;
+    for (const int x : {1, w - 2}) {
+      int top = 0, bottom = 0;
+      while (top < h && !opaque(x, top)) ++top;
+      while (bottom < h && !opaque(x, h - 1 - bottom)) ++bottom;
+      depth = std::max({depth, top, bottom});
+    }
+    if (2 * depth >= h) return {};
+    return QRect(1, depth, w - 2, h - 2 * depth);
   }
 
   // An accent wash and a dashed outline over the canvas: the drop lands here.

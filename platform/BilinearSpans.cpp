@@ -1,6 +1,7 @@
 #include "platform/BilinearSpans.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -136,27 +137,42 @@ void drawBilinearSpans(QImage& target, QPoint targetOrigin, const QImage& image,
   const qint64 limitU = qint64(w - 1) * fixedOne, limitV = qint64(h - 1) * fixedOne;
   const QRect bounds(targetOrigin, target.size());
 
+  // A turned row walks across many image rows; taken in columns of tileWidth device pixels, the
+  // image rows a tile reads stay in the cache from one device row to the next. A run's positions
+  // are stepped from its own start whatever the tile, so the tiling never changes a pixel.
+  constexpr int tileWidth = 256;
+  int tileLeft = INT_MAX, tileRight = INT_MIN;
   for (const InteriorBand& band : spans) {
-    const int x0 = std::max(band.x0, bounds.left()), x1 = std::min(band.x1, bounds.right() + 1);
-    if (x1 <= x0) continue;
-    const int yEnd = std::min(band.top + band.rows, bounds.bottom() + 1);
-    for (int y = std::max(band.top, bounds.top()); y < yEnd; ++y) {
-      const QPointF start = toImage.map(QPointF(x0 + 0.5, y + 0.5)) - QPointF(0.5, 0.5);
-      const double su = start.x() * fixedOne, sv = start.y() * fixedOne;
-      if (!std::isfinite(su) || !std::isfinite(sv) || std::abs(su) > 1e15 || std::abs(sv) > 1e15) continue;
-      // Weights keep 8 bits of the position; half of their last step makes that a rounding.
-      const Walk walk{std::llround(su) + 128, std::llround(sv) + 128, std::llround(du), std::llround(dv)};
-      quint32* out = reinterpret_cast<quint32*>(target.scanLine(y - targetOrigin.y())) + (x0 - targetOrigin.x());
-      // The run is straight, so its taps lie inside the image when both of its ends do.
-      const qint64 n = x1 - x0 - 1, eu = walk.u + n * walk.du, ev = walk.v + n * walk.dv;
-      const bool inside = small && std::min(walk.u, eu) >= 0 && std::min(walk.v, ev) >= 0 &&
-                          std::max(walk.u, eu) < limitU && std::max(walk.v, ev) < limitV;
-      if (inside && opaque)
-        innerRun<true>(out, x1 - x0, bits, stride, walk);
-      else if (inside)
-        innerRun<false>(out, x1 - x0, bits, stride, walk);
-      else
-        clampedRun(out, x1 - x0, bits, stride, w, h, walk, opaque);
+    tileLeft = std::min(tileLeft, std::max(band.x0, bounds.left()));
+    tileRight = std::max(tileRight, std::min(band.x1, bounds.right() + 1));
+  }
+  for (int t0 = tileLeft; t0 < tileRight; t0 += tileWidth) {
+    const int t1 = t0 + tileWidth;
+    for (const InteriorBand& band : spans) {
+      const int x0 = std::max(band.x0, bounds.left()), x1 = std::min(band.x1, bounds.right() + 1);
+      const int from = std::max(x0, t0), to = std::min(x1, t1);
+      if (to <= from) continue;
+      const int yEnd = std::min(band.top + band.rows, bounds.bottom() + 1);
+      for (int y = std::max(band.top, bounds.top()); y < yEnd; ++y) {
+        const QPointF start = toImage.map(QPointF(x0 + 0.5, y + 0.5)) - QPointF(0.5, 0.5);
+        const double su = start.x() * fixedOne, sv = start.y() * fixedOne;
+        if (!std::isfinite(su) || !std::isfinite(sv) || std::abs(su) > 1e15 || std::abs(sv) > 1e15) continue;
+        // Weights keep 8 bits of the position; half of their last step makes that a rounding.
+        Walk walk{std::llround(su) + 128, std::llround(sv) + 128, std::llround(du), std::llround(dv)};
+        walk.u += qint64(from - x0) * walk.du;
+        walk.v += qint64(from - x0) * walk.dv;
+        quint32* out = reinterpret_cast<quint32*>(target.scanLine(y - targetOrigin.y())) + (from - targetOrigin.x());
+        // The run is straight, so its taps lie inside the image when both of its ends do.
+        const qint64 n = to - from - 1, eu = walk.u + n * walk.du, ev = walk.v + n * walk.dv;
+        const bool inside = small && std::min(walk.u, eu) >= 0 && std::min(walk.v, ev) >= 0 &&
+                            std::max(walk.u, eu) < limitU && std::max(walk.v, ev) < limitV;
+        if (inside && opaque)
+          innerRun<true>(out, to - from, bits, stride, walk);
+        else if (inside)
+          innerRun<false>(out, to - from, bits, stride, walk);
+        else
+          clampedRun(out, to - from, bits, stride, w, h, walk, opaque);
+      }
     }
   }
 }

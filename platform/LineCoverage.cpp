@@ -92,7 +92,9 @@ LineCoverage LineCoverage::make(const QPainterPath& outline, double width, const
       auto coverage = [&](QPointF centre) {
         const double s = std::clamp(QPointF::dotProduct(centre - a, t), 0.0, length);
         const QPointF nearest = a + t * s;
-        const double dist = std::hypot(centre.x() - nearest.x(), centre.y() - nearest.y());
+        // A plain square root: the library's overflow-safe hypot took half the border's time.
+        const double dx = centre.x() - nearest.x(), dy = centre.y() - nearest.y();
+        const double dist = std::sqrt(dx * dx + dy * dy);
         return projectedArea(dist + half, p, q) - projectedArea(dist - half, p, q);
       };
       // Walk the piece along its major axis, visiting the pixels within reach across it.

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -724,21 +725,28 @@ void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const 
   const __m128 colourV = _mm_loadu_ps(colour);
 #endif
   std::vector<float> row(size_t(rect.width())), upper(size_t(rect.width())), lower(size_t(rect.width()));
+  // The reduced rows interpolated across the whole width once each, for the factor_ device rows
+  // between them, rather than both again on every device row.
+  int have = INT_MIN;
   size_t band = 0;
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
     while (band < inner.size() && inner[band].top + inner[band].rows <= y) ++band;
     const bool skips = band < inner.size() && inner[band].top <= y;
     const int skip0 = skips ? std::clamp(inner[band].x0, rect.left(), rect.right() + 1) : rect.right() + 1;
     const int skip1 = skips ? std::clamp(inner[band].x1, skip0, rect.right() + 1) : rect.right() + 1;
-    // Only the parts the covering shape leaves visible are interpolated at all.
     const double v = (y + 0.5 - lowOrigin_.y()) / factor_ - 0.5;
     const int j = int(std::floor(v));
     const float wy = float(v - j);
+    if (j != have) {
+      if (have != INT_MIN && j == have + 1) std::swap(upper, lower);
+      else horizontalRow(j, rect.left(), rect.right() + 1, upper.data());
+      horizontalRow(j + 1, rect.left(), rect.right() + 1, lower.data());
+      have = j;
+    }
+    // Only the parts the covering shape leaves visible are blended at all.
     for (const auto& [x0, x1] : {std::pair{rect.left(), skip0}, std::pair{skip1, rect.right() + 1}}) {
       if (x1 <= x0) continue;
       const size_t at = size_t(x0 - rect.left()), n = size_t(x1 - x0);
-      horizontalRow(j, x0, x1, upper.data() + at);
-      horizontalRow(j + 1, x0, x1, lower.data() + at);
       for (size_t i = at; i < at + n; ++i) row[i] = upper[i] + (lower[i] - upper[i]) * wy;
     }
     uchar* line = target.scanLine(y - origin.y());

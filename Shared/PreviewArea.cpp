@@ -14,7 +14,6 @@
 #include "Shared/composition/ExportRendering.h"
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/WelcomeCanvas.h"
-#include "platform/AreaScale.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/Palette.h"
@@ -210,16 +209,10 @@ class PreviewCanvasView : public QWidget {
 
 QImage renderAsExported(const ScreenshotCanvas& composition, QSizeF canvas, double ratio, int threads,
                         CanvasRenderCache* cache) {
-  // The export's pixels, area-averaged down to what the canvas covers on screen, are what the
-  // export looks like at this size. The renderer is asked for one pixel per point or more only.
+  // The export's layout rendered straight at the size the canvas covers on screen: the renderer
+  // draws any scale, below one pixel per point too, so nothing export-sized is made and averaged.
   const double scale = ratio * canvas.width() / exportCanvasSize.width();
-  QImage shown;
-  if (scale >= 1) {
-    shown = composition.render(exportCanvasSize, scale, threads, cache);
-  } else {
-    const QSize pixels(int(std::lround(canvas.width() * ratio)), int(std::lround(canvas.height() * ratio)));
-    shown = areaScaled(composition.render(exportCanvasSize, 1, threads, cache), pixels, 0, threads);
-  }
+  QImage shown = composition.render(exportCanvasSize, scale, threads, cache);
   shown.setDevicePixelRatio(ratio);
   return shown;
 }

@@ -200,7 +200,7 @@ void drawSpans(QImage& target, QPoint targetOrigin, const QImage& image, const Q
 
 void drawBoxFilteredSpans(QImage& target, QPoint targetOrigin, const QImage& image, const QTransform& imageToDevice,
                           const std::vector<InteriorBand>& spans) {
-  drawSpans(target, targetOrigin, image, imageToDevice, spans, true);
+  drawSpans(target, targetOrigin, image, imageToDevice, spans, vectorKernels());
 }
 
 void drawBoxFilteredSpansReference(QImage& target, QPoint targetOrigin, const QImage& image,

@@ -22,7 +22,8 @@ namespace vantorel {
 void drawBoxFilteredSpans(QImage& target, QPoint targetOrigin, const QImage& image, const QTransform& imageToDevice,
                           const std::vector<InteriorBand>& spans);
 
-// The same with the plain per-pixel loop only: the reference the vector loop is tested against.
+// The same with the plain per-pixel loop only: the reference the vector loop is tested against
+// (drawBoxFilteredSpans takes it too while the vector kernels are switched off).
 void drawBoxFilteredSpansReference(QImage& target, QPoint targetOrigin, const QImage& image,
                                    const QTransform& imageToDevice, const std::vector<InteriorBand>& spans);
 

@@ -10,6 +10,7 @@
 
 #include "platform/AreaScale.h"
 #include "platform/BilinearSpans.h"
+#include "platform/BoxSpans.h"
 #include "platform/PngEncoder.h"
 #include "platform/SoftLayers.h"
 #include "platform/VectorState.h"
@@ -103,6 +104,35 @@ TEST(VectorKernels, BilinearSpansMatchTheirScalarForm) {
         [&] {
           QImage target = backdrop.image.copy();
           drawBilinearSpans(target, origin, source.image, toDevice, spans);
+          return target;
+        },
+        "trial " + std::to_string(trial));
+  }
+}
+
+// The box loop's vector path takes boxes of up to two image pixels with every tap inside the
+// image; scales from 0.34 to 1.6 give it both, and boxes of up to three pixels that only the
+// plain loop draws.
+TEST(VectorKernels, BoxFilteredSpansMatchTheirScalarForm) {
+  QRandomGenerator random(17);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int w = 8 + int(random.bounded(140)), h = 8 + int(random.bounded(100));  // mostly larger than the target
+    const RandomImage source(random, w, h, int(random.bounded(4)), trial % 2 == 0);
+    const RandomImage backdrop(random, 80, 60, 0, false);
+    const QTransform toDevice = QTransform::fromTranslate(-w / 2.0, -h / 2.0) *
+                                QTransform().rotate(random.bounded(40.0) - 20) *
+                                QTransform::fromScale(0.34 + random.bounded(1.26), 0.34 + random.bounded(1.26)) *
+                                QTransform::fromTranslate(40 + random.bounded(8.0), 30 + random.bounded(8.0));
+    std::vector<InteriorBand> spans;
+    for (int y = 0; y < 60; y += 3) {
+      const int x0 = int(random.bounded(40));
+      spans.push_back({y, 3, x0, x0 + int(random.bounded(41))});
+    }
+    const QPoint origin(int(random.bounded(3)), 0);
+    expectSameBothWays(
+        [&] {
+          QImage target = backdrop.image.copy();
+          drawBoxFilteredSpans(target, origin, source.image, toDevice, spans);
           return target;
         },
         "trial " + std::to_string(trial));

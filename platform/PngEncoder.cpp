@@ -76,6 +76,17 @@ void toStraightRgba(const std::uint32_t* src, int width, bool premultiplied, boo
   if (!premultiplied) return;
   const auto& table = unpremultiplyTable();
   for (int x = 0; x < width; ++x) {
+#if defined(__SSE2__)
+    // Four opaque pixels at a time are passed over: most of a picture is.
+    if ((x & 3) == 0 && x + 4 <= width) {
+      const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+      const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(words, alpha), alpha)) == 0xffff) {
+        x += 3;
+        continue;
+      }
+    }
+#endif
     const std::uint32_t p = src[x];
     const unsigned a = p >> 24;
     if (a == 255) continue;
@@ -218,7 +229,7 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
 
     band.rawBytes = std::size_t(band.endRow - band.firstRow) * (rowBytes + 1);
     std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[band.rawBytes]);
-    std::vector<std::uint8_t> upFiltered(rowBytes);
+    std::vector<std::uint8_t> paethFiltered(rowBytes);
     std::uint8_t* out = filtered.get();
     int upRows = 0;
     for (int y = band.firstRow; y < band.endRow; ++y) {
@@ -226,15 +237,15 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
                      source.opaque, cur.data());
       const auto* c8 = reinterpret_cast<const std::uint8_t*>(cur.data());
       const auto* u8 = reinterpret_cast<const std::uint8_t*>(up.data());
-      paethRow(c8, u8, rowBytes, out + 1);
-      upRow(c8, u8, rowBytes, upFiltered.data());
+      upRow(c8, u8, rowBytes, out + 1);
+      paethRow(c8, u8, rowBytes, paethFiltered.data());
       // Rows of finely varied smooth colour (a dithered gradient) predict better from the row above.
-      if (rowWeight(upFiltered.data(), rowBytes) < rowWeight(out + 1, rowBytes)) {
+      if (rowWeight(out + 1, rowBytes) < rowWeight(paethFiltered.data(), rowBytes)) {
         *out = upFilter;
         ++upRows;
-        std::memcpy(out + 1, upFiltered.data(), rowBytes);
       } else {
         *out = paethFilter;
+        std::memcpy(out + 1, paethFiltered.data(), rowBytes);
       }
       out += rowBytes + 1;
       std::swap(cur, up);

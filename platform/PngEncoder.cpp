@@ -7,7 +7,8 @@
 // Sections: unpremultiplying and filtering rows; deflating a band and ending it on a byte
 // boundary; joining the bands into one zlib stream; writing the chunks.
 //
-// Every row is Paeth-filtered and deflated by libdeflate at its fastest level: measured on the
+// Every row is Up- or Paeth-filtered, whichever leaves fewer non-zero bytes, and deflated by
+// libdeflate at its fastest level, or a deeper one for bands of smooth rows: measured on the
 // export picture, that is both faster and smaller than Qt's writer and than zlib at levels 1–3.
 // libdeflate always marks its last block final, so a band that is followed by another is walked
 // once, block by block, to find where that last block starts and ends; its final bit is cleared

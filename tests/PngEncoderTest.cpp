@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Dither.h"
 #include "platform/PngEncoder.h"
 
 namespace vantorel {
@@ -22,6 +23,20 @@ QImage opaquePicture(int width, int height) {
     for (int x = 0; x < width; ++x) {
       const bool noisy = (y / 37) % 3 == 1;
       row[x] = noisy ? (0xff000000u | random.bounded(0x1000000u)) : qRgb(x * 255 / width, y * 255 / height, (x + y) % 256);
+    }
+  }
+  return image;
+}
+
+// A diagonal ramp dithered by column, as the backdrop's margins are: its bands take the Up filter
+// row after row, which sends them to the deeper deflate search; top rows can be left busy.
+QImage ditheredRamp(int width, int height, int busyRows = 0) {
+  QImage image = opaquePicture(width, height);
+  for (int y = busyRows; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const float r = 40 + x * 0.031f + y * 0.047f, g = 90 + x * 0.017f - y * 0.023f, b = 200 - x * 0.011f - y * 0.052f;
+      row[x] = qRgb(ditheredLevel(r, x, y), ditheredLevel(g, x, y), ditheredLevel(b, x, y));
     }
   }
   return image;
@@ -92,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Large enough to be split into four bands.
                     RoundTripCase{"OpaqueInBands", [] { return opaquePicture(517, 600); }},
                     RoundTripCase{"TranslucentInBands", [] { return translucentPicture(333, 1001); }},
+                    RoundTripCase{"DitheredRampInBands", [] { return ditheredRamp(700, 1400); }},
                     RoundTripCase{"FullyTransparentInBands",
                                   [] {
                                     QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
@@ -114,9 +130,10 @@ TEST(PngEncoder, JoinsBandsWhereverTheirLastBitFalls) {
   }
 }
 
-// The deflate bands are fixed by the picture alone, so every thread count writes the same file.
+// The deflate bands, and how hard each is searched, are fixed by the picture alone, so every
+// thread count writes the same file.
 TEST(PngEncoder, WritesTheSameBytesWhateverTheThreadCount) {
-  const QImage source = opaquePicture(1201, 1488);
+  const QImage source = ditheredRamp(1201, 1488, 700);
   const auto one = encodePng(source, 1);
   ASSERT_TRUE(one.has_value());
   for (int threads : {2, 3, 4, 7, 16, 64}) {

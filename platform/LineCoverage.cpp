@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Workers.h"
+
 namespace vantorel {
 namespace {
 
@@ -56,7 +58,7 @@ std::vector<QPolygonF> flattened(const QPainterPath& path) {
 
 }  // namespace
 
-LineCoverage LineCoverage::make(const QPainterPath& outline, double width, const QRect& visible) {
+LineCoverage LineCoverage::make(const QPainterPath& outline, double width, const QRect& visible, int threads) {
   LineCoverage line;
   if (outline.isEmpty() || !(width > 0) || !std::isfinite(width) || visible.isEmpty()) return line;
   const double half = width / 2, reach = half + 1;
@@ -68,33 +70,60 @@ LineCoverage LineCoverage::make(const QPainterPath& outline, double width, const
   line.mask_.fill(0);
   line.runs_.resize(size_t(bounds.height()));
 
-  auto visit = [&](int x, int y, double coverage) {
-    if (!bounds.contains(x, y) || coverage <= 0) return;
-    uchar& m = line.mask_.scanLine(y - bounds.top())[x - bounds.left()];
-    const int level = std::clamp(int(std::lround(coverage * 255)), 0, 255);
-    if (level <= m) return;
-    if (m == 0) {
-      auto& runs = line.runs_[size_t(y - bounds.top())];
-      if (!runs.empty() && runs.back().second == x) runs.back().second = x + 1;
-      else runs.emplace_back(x, x + 1);
-    }
-    m = uchar(level);
+  struct Piece {
+    QPointF a, b;
+    double top, bottom;  // the device rows it can reach
   };
-
+  std::vector<Piece> pieces;
   for (const QPolygonF& loop : flattened(outline)) {
     for (qsizetype i = 0; i + 1 < loop.size(); ++i) {
       const QPointF a = loop[i], b = loop[i + 1];
+      // Within reach across a piece, plus the pixel and the step its walk adds beyond that.
+      const double margin = 2 * reach + 3;
+      pieces.push_back({a, b, std::min(a.y(), b.y()) - margin, std::max(a.y(), b.y()) + margin});
+    }
+  }
+
+  // Rows are cut into stripes, each visited by every piece that reaches it, so stripes fill their
+  // own rows of the mask in parallel; a pixel keeps the largest coverage any piece gives it, so
+  // neither the split nor the order changes a pixel.
+  constexpr int stripeRows = 64;
+  const int stripes = (bounds.height() + stripeRows - 1) / stripeRows;
+  parallelFor(stripes, std::max(1, threads), [&](int stripe) {
+    const int y0 = bounds.top() + stripe * stripeRows, y1 = std::min(bounds.bottom() + 1, y0 + stripeRows);
+    auto visit = [&](int x, int y, double coverage) {
+      if (y < y0 || y >= y1 || x < bounds.left() || x > bounds.right() || coverage <= 0) return;
+      uchar& m = line.mask_.scanLine(y - bounds.top())[x - bounds.left()];
+      const int level = std::clamp(int(std::lround(coverage * 255)), 0, 255);
+      if (level <= m) return;
+      if (m == 0) {
+        auto& runs = line.runs_[size_t(y - bounds.top())];
+        if (!runs.empty() && runs.back().second == x) runs.back().second = x + 1;
+        else runs.emplace_back(x, x + 1);
+      }
+      m = uchar(level);
+    };
+    for (const Piece& piece : pieces) {
+      if (piece.bottom < y0 || piece.top >= y1) continue;
+      const QPointF a = piece.a, b = piece.b;
       const QPointF d = b - a;
       const double length = std::hypot(d.x(), d.y());
       if (!(length > 1e-9)) continue;
       const QPointF t = d / length;
       const double p = std::abs(t.y()), q = std::abs(t.x());  // the normal's components
+      // Beyond half the width plus the pixel's half extent along the normal, a pixel's projected
+      // area lies wholly outside the line: its coverage is exactly 0, with no root to take.
+      const double big = std::max(p, q), small = std::min(p, q);
+      const double clear = half + (small < 1e-6 ? big / 2 : (big + small) / 2);
+      const double clearSquared = clear * clear * (1 + 1e-9);
       auto coverage = [&](QPointF centre) {
         const double s = std::clamp(QPointF::dotProduct(centre - a, t), 0.0, length);
         const QPointF nearest = a + t * s;
         // A plain square root: the library's overflow-safe hypot took half the border's time.
         const double dx = centre.x() - nearest.x(), dy = centre.y() - nearest.y();
-        const double dist = std::sqrt(dx * dx + dy * dy);
+        const double squared = dx * dx + dy * dy;
+        if (squared > clearSquared) return 0.0;
+        const double dist = std::sqrt(squared);
         return projectedArea(dist + half, p, q) - projectedArea(dist - half, p, q);
       };
       // Walk the piece along its major axis, visiting the pixels within reach across it.
@@ -103,26 +132,33 @@ LineCoverage LineCoverage::make(const QPainterPath& outline, double width, const
       const double lo = alongX ? std::min(a.x(), b.x()) : std::min(a.y(), b.y());
       const double hi = alongX ? std::max(a.x(), b.x()) : std::max(a.y(), b.y());
       for (int m = int(std::floor(lo - reach)); m <= int(std::ceil(hi + reach)); ++m) {
+        if (!alongX && (m < y0 || m >= y1)) continue;
         const double c = std::clamp(m + 0.5, lo, hi);
         const double other = alongX ? a.y() + (c - a.x()) / d.x() * d.y() : a.x() + (c - a.y()) / d.y() * d.x();
-        for (int n = int(std::floor(other - across)); n <= int(std::ceil(other + across)); ++n) {
+        int n0 = int(std::floor(other - across)), n1 = int(std::ceil(other + across));
+        if (alongX) {
+          n0 = std::max(n0, y0);
+          n1 = std::min(n1, y1 - 1);
+        }
+        for (int n = n0; n <= n1; ++n) {
           const int x = alongX ? m : n, y = alongX ? n : m;
           visit(x, y, coverage(QPointF(x + 0.5, y + 0.5)));
         }
       }
     }
-  }
-  // Runs were recorded as pixels were first touched; a row is crossed by several pieces, so
-  // order and merge them.
-  for (auto& runs : line.runs_) {
-    std::sort(runs.begin(), runs.end());
-    std::vector<std::pair<int, int>> merged;
-    for (const auto& r : runs) {
-      if (!merged.empty() && r.first <= merged.back().second) merged.back().second = std::max(merged.back().second, r.second);
-      else merged.push_back(r);
+    // Runs were recorded as pixels were first touched; a row is crossed by several pieces, so
+    // order and merge them.
+    for (int y = y0; y < y1; ++y) {
+      auto& runs = line.runs_[size_t(y - bounds.top())];
+      std::sort(runs.begin(), runs.end());
+      std::vector<std::pair<int, int>> merged;
+      for (const auto& r : runs) {
+        if (!merged.empty() && r.first <= merged.back().second) merged.back().second = std::max(merged.back().second, r.second);
+        else merged.push_back(r);
+      }
+      runs = std::move(merged);
     }
-    runs = std::move(merged);
-  }
+  });
   return line;
 }
 

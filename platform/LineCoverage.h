@@ -20,8 +20,10 @@ class LineCoverage {
   LineCoverage() = default;
 
   // outline in device pixels (its curves are followed closely), the line's width in device
-  // pixels, centred on the outline; only pixels inside visible are kept.
-  [[nodiscard]] static LineCoverage make(const QPainterPath& outline, double width, const QRect& visible);
+  // pixels, centred on the outline; only pixels inside visible are kept. threads > 1 shares the
+  // rows out; the coverage does not depend on it.
+  [[nodiscard]] static LineCoverage make(const QPainterPath& outline, double width, const QRect& visible,
+                                         int threads = 1);
 
   // Blends premultiplied colour, scaled by each pixel's coverage, source-over into the rows of
   // target (ARGB32_Premultiplied) whose top-left pixel is device pixel origin. Safe to call from

@@ -177,7 +177,20 @@ void ShapeCoverage::blend(QImage& target, QPoint origin, QRgb colour) const {
   for (int y = rows.top(); y <= rows.bottom(); ++y) {
     quint32* out = reinterpret_cast<quint32*>(target.scanLine(y - origin.y())) - origin.x();
     forEachRun(y, rows.left(), rows.right() + 1, [&](const Run& run) {
-      for (int x = run.x0; x < run.x1; ++x) out[x] = coverageOver(colour, out[x], quint32(run.at(x)));
+      if (run.cover || run.constant < 255) {
+        for (int x = run.x0; x < run.x1; ++x) out[x] = coverageOver(colour, out[x], quint32(run.at(x)));
+        return;
+      }
+      // Fully covered: coverageOver at 255, two channels to a word. (t + 128 + (t + 128) / 256)
+      // / 256 is t / 255 rounded, as (t + 127) / 255 is for every t that arises.
+      const quint32 ia = 255 - (colour >> 24);
+      for (int x = run.x0; x < run.x1; ++x) {
+        const quint32 d = out[x];
+        quint32 rb = (d & 0xff00ffu) * ia + 0x800080u, ag = ((d >> 8) & 0xff00ffu) * ia + 0x800080u;
+        rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+        ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
+        out[x] = colour + (rb | ag);
+      }
     });
   }
 }

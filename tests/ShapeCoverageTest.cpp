@@ -103,5 +103,23 @@ TEST(ShapeCoverage, BlendAndClipScaleByCoverage) {
   EXPECT_EQ(clipped.pixel(5, 1), 0u);
 }
 
+// Fully covered pixels take a faster path: the same bytes as a coverage of 255 gives, for every
+// level of every channel under colours of any opacity.
+TEST(ShapeCoverage, FullCoverageBlendsAsCoverage255) {
+  QPainterPath all;
+  all.addRect(QRectF(0, 0, 256, 4));
+  const ShapeCoverage c = ShapeCoverage::make(all, QRect(0, 0, 256, 4));
+  for (const QRgb colour : {qRgba(0, 0, 0, 20), qRgba(90, 30, 200, 200), qRgba(255, 255, 255, 255), qRgba(7, 3, 1, 9)}) {
+    QImage image(256, 4, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 256; ++x)
+        image.setPixel(x, y, qRgba(x * (y + 1) % 256 & x, (x * 7 + y) % 256 & x, (255 - x) & x, x));
+    const QImage before = image.copy();
+    c.blend(image, {0, 0}, colour);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 256; ++x) ASSERT_EQ(image.pixel(x, y), coverageOver(colour, before.pixel(x, y), 255)) << x;
+  }
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -448,7 +448,7 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
     if (borderCache && borderCache->matches(L, s.rotation, scale, pixels)) {
       f.border = borderCache->coverage;
     } else {
-      f.border = std::make_shared<const LineCoverage>(LineCoverage::make(f.plateDevice, 1.0 * scale, canvasPixels));
+      f.border = std::make_shared<const LineCoverage>(LineCoverage::make(f.plateDevice, 1.0 * scale, canvasPixels, threads));
       if (borderCache)
         *borderCache = CanvasRenderCache::Border{L.card, L.plateRadius, L.cardCentre, s.rotation, scale, pixels, f.border};
     }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Workers.h"
+
 namespace vantorel {
 namespace {
 
@@ -61,7 +63,7 @@ struct Cell {
 // ---------------------------------------------------------------------------------------------
 // Cells and rows
 
-ShapeCoverage ShapeCoverage::make(const QPainterPath& outline, const QRect& visible) {
+ShapeCoverage ShapeCoverage::make(const QPainterPath& outline, const QRect& visible, int threads) {
   ShapeCoverage shape;
   if (outline.isEmpty() || visible.isEmpty()) return shape;
   const QRectF box = outline.controlPointRect();
@@ -71,99 +73,109 @@ ShapeCoverage ShapeCoverage::make(const QPainterPath& outline, const QRect& visi
   const QRect bounds = box.toAlignedRect().adjusted(-1, -1, 1, 1) & visible;
   if (bounds.isEmpty()) return shape;
   const int left = bounds.left(), right = bounds.right() + 1, top = bounds.top(), bottom = bounds.bottom() + 1;
-  std::vector<std::vector<Cell>> cells(size_t(bounds.height()));
 
-  // One piece's part inside row r, from x a to x b (either order) over signed height dy.
-  auto addRowPiece = [&](int r, double a, double b, double dy) {
-    std::vector<Cell>& row = cells[size_t(r - top)];
-    const double lo = std::min(a, b), hi = std::max(a, b);
-    if (lo >= right) return;  // it only changes pixels past the visible ones
-    if (hi <= left) {
-      row.push_back({left - 1, dy, 0});
-      return;
-    }
-    const double span = hi - lo;
-    double from = lo;
-    if (lo < left) {
-      const double part = dy * (left - lo) / span;
-      row.push_back({left - 1, part, 0});
-      from = left;
-    }
-    const double to = std::min(hi, double(right));
-    if (span <= 0) {
-      const int c = int(std::floor(lo));
-      row.push_back({c, dy, dy * (c + 1 - lo)});
-      return;
-    }
-    for (int c = int(std::floor(from)); c < right && double(c) < to; ++c) {
-      const double x0 = std::max(from, double(c)), x1 = std::min(to, double(c + 1));
-      if (x1 <= x0) continue;
-      const double part = dy * (x1 - x0) / span;
-      row.push_back({c, part, part * (c + 1 - (x0 + x1) / 2)});
-    }
+  struct Edge {
+    QPointF lo, hi;  // lo above hi
+    double sign;     // +1 running down the rows, −1 up
   };
-
+  std::vector<Edge> edges;
   for (const QPolygonF& loop : flattened(outline)) {
     for (qsizetype i = 0; i + 1 < loop.size(); ++i) {
       const QPointF p = loop[i], q = loop[i + 1];
       if (p.y() == q.y()) continue;
-      const double sign = q.y() > p.y() ? 1 : -1;
-      const QPointF lo = q.y() > p.y() ? p : q, hi = q.y() > p.y() ? q : p;
-      const double slope = (hi.x() - lo.x()) / (hi.y() - lo.y());
-      const int r0 = std::max(top, int(std::floor(lo.y()))), r1 = std::min(bottom, int(std::ceil(hi.y())));
-      for (int r = r0; r < r1; ++r) {
-        const double ya = std::max(lo.y(), double(r)), yb = std::min(hi.y(), double(r + 1));
-        if (yb <= ya) continue;
-        addRowPiece(r, lo.x() + (ya - lo.y()) * slope, lo.x() + (yb - lo.y()) * slope, sign * (yb - ya));
-      }
+      edges.push_back(q.y() > p.y() ? Edge{p, q, 1} : Edge{q, p, -1});
     }
   }
 
-  // Each row: cells summed from the left into runs of constant or per-pixel coverage.
+  const int stripes = (bounds.height() + stripeRows - 1) / stripeRows;
   shape.rows_.resize(size_t(bounds.height()));
-  bool any = false;
+  shape.bytes_.resize(size_t(stripes));
   auto level = [](double v) { return std::clamp(int(std::lround(std::min(1.0, std::abs(v)) * 255)), 0, 255); };
-  for (int r = top; r < bottom; ++r) {
-    std::vector<Cell>& row = cells[size_t(r - top)];
-    if (row.empty()) continue;
-    std::sort(row.begin(), row.end(), [](const Cell& a, const Cell& b) { return a.x < b.x; });
-    std::vector<Stored>& runs = shape.rows_[size_t(r - top)];
-    double acc = 0;
-    auto addConstant = [&](int x0, int x1, int k) {
-      if (x1 <= x0 || k == 0) return;
-      if (!runs.empty() && runs.back().x1 == x0 && runs.back().constant == k) runs.back().x1 = x1;
-      else runs.push_back({x0, x1, k, 0});
+
+  // Stripes of rows are independent: each takes the edges that cross it and sums its own rows.
+  parallelFor(stripes, std::max(1, threads), [&](int stripe) {
+    const int r0 = top + stripe * stripeRows, r1 = std::min(bottom, r0 + stripeRows);
+    std::vector<std::vector<Cell>> cells(size_t(r1 - r0));
+    // One piece's part inside row r, from x a to x b (either order) over signed height dy.
+    auto addRowPiece = [&](int r, double a, double b, double dy) {
+      std::vector<Cell>& row = cells[size_t(r - r0)];
+      const double lo = std::min(a, b), hi = std::max(a, b);
+      if (lo >= right) return;  // it only changes pixels past the visible ones
+      if (hi <= left) {
+        row.push_back({left - 1, dy, 0});
+        return;
+      }
+      const double span = hi - lo;
+      double from = lo;
+      if (lo < left) {
+        row.push_back({left - 1, dy * (left - lo) / span, 0});
+        from = left;
+      }
+      if (span <= 0) {
+        const int c = int(std::floor(lo));
+        row.push_back({c, dy, dy * (c + 1 - lo)});
+        return;
+      }
+      const double to = std::min(hi, double(right));
+      for (int c = int(std::floor(from)); c < right && double(c) < to; ++c) {
+        const double x0 = std::max(from, double(c)), x1 = std::min(to, double(c + 1));
+        if (x1 <= x0) continue;
+        const double part = dy * (x1 - x0) / span;
+        row.push_back({c, part, part * (c + 1 - (x0 + x1) / 2)});
+      }
     };
-    auto addPixel = [&](int x, int k) {
-      if (k == 0) return;
-      if (runs.empty() || runs.back().x1 != x || runs.back().constant >= 0) {
-        runs.push_back({x, x, -1, int(shape.bytes_.size())});
+    for (const Edge& e : edges) {
+      if (e.hi.y() <= r0 || e.lo.y() >= r1) continue;
+      const double slope = (e.hi.x() - e.lo.x()) / (e.hi.y() - e.lo.y());
+      const int from = std::max(r0, int(std::floor(e.lo.y()))), to = std::min(r1, int(std::ceil(e.hi.y())));
+      for (int r = from; r < to; ++r) {
+        const double ya = std::max(e.lo.y(), double(r)), yb = std::min(e.hi.y(), double(r + 1));
+        if (yb <= ya) continue;
+        addRowPiece(r, e.lo.x() + (ya - e.lo.y()) * slope, e.lo.x() + (yb - e.lo.y()) * slope, e.sign * (yb - ya));
       }
-      shape.bytes_.push_back(uchar(k));
-      runs.back().x1 = x + 1;
-    };
-    int next = left;  // first pixel not yet given a coverage
-    for (size_t i = 0; i < row.size();) {
-      const int x = row[i].x;
-      double cover = 0, area = 0;
-      for (; i < row.size() && row[i].x == x; ++i) {
-        cover += row[i].cover;
-        area += row[i].area;
-      }
-      if (x >= left) {
-        addConstant(next, x, level(acc));
-        const int k = level(acc + area);
-        // A cell whose pixel ends up as full as the span before it joins that span.
-        if (!runs.empty() && runs.back().constant == k && runs.back().x1 == x) runs.back().x1 = x + 1;
-        else addPixel(x, k);
-        next = x + 1;
-      }
-      acc += cover;
     }
-    addConstant(next, right, level(acc));
-    any = any || !runs.empty();
-  }
-  if (!any) return {};
+
+    // Each row: cells summed from the left into runs of constant or per-pixel coverage.
+    std::vector<uchar>& bytes = shape.bytes_[size_t(stripe)];
+    for (int r = r0; r < r1; ++r) {
+      std::vector<Cell>& row = cells[size_t(r - r0)];
+      if (row.empty()) continue;
+      std::sort(row.begin(), row.end(), [](const Cell& a, const Cell& b) { return a.x < b.x; });
+      std::vector<Stored>& runs = shape.rows_[size_t(r - top)];
+      double acc = 0;
+      auto addConstant = [&](int x0, int x1, int k) {
+        if (x1 <= x0 || k == 0) return;
+        if (!runs.empty() && runs.back().x1 == x0 && runs.back().constant == k) runs.back().x1 = x1;
+        else runs.push_back({x0, x1, k, 0});
+      };
+      auto addPixel = [&](int x, int k) {
+        if (k == 0) return;
+        if (runs.empty() || runs.back().x1 != x || runs.back().constant >= 0) runs.push_back({x, x, -1, int(bytes.size())});
+        bytes.push_back(uchar(k));
+        runs.back().x1 = x + 1;
+      };
+      int next = left;  // first pixel not yet given a coverage
+      for (size_t i = 0; i < row.size();) {
+        const int x = row[i].x;
+        double cover = 0, area = 0;
+        for (; i < row.size() && row[i].x == x; ++i) {
+          cover += row[i].cover;
+          area += row[i].area;
+        }
+        if (x >= left) {
+          addConstant(next, x, level(acc));
+          const int k = level(acc + area);
+          // A cell whose pixel ends up as full as the span before it joins that span.
+          if (!runs.empty() && runs.back().constant == k && runs.back().x1 == x) runs.back().x1 = x + 1;
+          else addPixel(x, k);
+          next = x + 1;
+        }
+        acc += cover;
+      }
+      addConstant(next, right, level(acc));
+    }
+  });
+  if (std::all_of(shape.rows_.begin(), shape.rows_.end(), [](const auto& runs) { return runs.empty(); })) return {};
   shape.bounds_ = bounds;
   return shape;
 }

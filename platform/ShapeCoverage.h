@@ -19,7 +19,8 @@ class ShapeCoverage {
 
   // outline in device pixels, filled by the non-zero rule (its curves are followed closely); each
   // pixel's coverage is the pixel's area inside it, to 1/255. Only pixels inside visible are kept.
-  [[nodiscard]] static ShapeCoverage make(const QPainterPath& outline, const QRect& visible);
+  // threads > 1 shares the rows out; the coverage does not depend on it.
+  [[nodiscard]] static ShapeCoverage make(const QPainterPath& outline, const QRect& visible, int threads = 1);
 
   // Pixels [x0, x1) of one row that the shape covers: all with coverage `constant` (1..255) when
   // cover is null, else pixel x has cover[x - x0].
@@ -33,10 +34,11 @@ class ShapeCoverage {
   template <typename Visit>
   void forEachRun(int y, int from, int to, Visit&& visit) const {
     if (y < bounds_.top() || y > bounds_.bottom()) return;
+    const uchar* bytes = bytes_[size_t((y - bounds_.top()) / stripeRows)].data();
     for (const Stored& s : rows_[size_t(y - bounds_.top())]) {
       const int a = std::max(s.x0, from), b = std::min(s.x1, to);
       if (a >= b) continue;
-      visit(Run{a, b, s.constant, s.constant >= 0 ? nullptr : bytes_.data() + s.offset + (a - s.x0)});
+      visit(Run{a, b, s.constant, s.constant >= 0 ? nullptr : bytes + s.offset + (a - s.x0)});
     }
   }
 
@@ -52,14 +54,15 @@ class ShapeCoverage {
   [[nodiscard]] QRect bounds() const { return bounds_; }
 
  private:
+  static constexpr int stripeRows = 64;  // rows rasterised together, and sharing one store of bytes
   struct Stored {
     int x0, x1;
-    int constant;  // -1: per pixel, from bytes_ at offset
+    int constant;  // -1: per pixel, from its stripe's bytes at offset
     int offset;
   };
   QRect bounds_;
   std::vector<std::vector<Stored>> rows_;
-  std::vector<uchar> bytes_;
+  std::vector<std::vector<uchar>> bytes_;  // per stripe
 };
 
 // Premultiplied src, scaled by coverage k (0..255), blended source-over onto dst; each product

@@ -35,6 +35,12 @@ TEST(ShapeCoverage, EveryPixelIsItsAreaInsideTheOutline) {
   for (const auto& s : shapes) {
     SCOPED_TRACE(s.name);
     const ShapeCoverage c = ShapeCoverage::make(s.path, QRect(0, 0, 40, 40));
+    // Shared out over threads, by stripes of rows, it is the same coverage.
+    const QTransform large = QTransform::fromScale(5, 5);
+    const ShapeCoverage one = ShapeCoverage::make(large.map(s.path), QRect(0, 0, 200, 200));
+    const ShapeCoverage four = ShapeCoverage::make(large.map(s.path), QRect(0, 0, 200, 200), 4);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) ASSERT_EQ(one.coverageAt(x, y), four.coverageAt(x, y));
     double total = 0;
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x) {

@@ -474,9 +474,8 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
         jobs.push_back({&shapes->dots[i], turned.map(dot)});
       }
     }
-    parallelFor(int(jobs.size()), threads, [&](int i) {
-      *jobs[size_t(i)].first = ShapeCoverage::make(jobs[size_t(i)].second, canvasPixels);
-    });
+    // One after the other, each shared out by rows: the plate and the screenshot are most of it.
+    for (auto& [coverage, outline] : jobs) *coverage = ShapeCoverage::make(outline, canvasPixels, threads);
     f.outlines = shapes;
     if (outlinesCache)
       *outlinesCache = CanvasRenderCache::Outlines{L.canvas, L.card, L.screenshot, L.topBar, L.plateRadius, s.cornerRadius,

@@ -597,7 +597,8 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
     QImage& scratch = bandScratch(QSize(w, y1 - y0));
     size_t ks = 0;
     for (int y = plateRows.top(); y <= plateRows.bottom(); ++y) {
-      const auto [s0, s1] = spanAt(shotInner, ks, y);
+      const std::pair<int, int> shotSpan = spanAt(shotInner, ks, y);
+      const int s0 = shotSpan.first, s1 = shotSpan.second;  // a lambda below takes them
       quint32* row = rowOf(y);
       quint32* mat = reinterpret_cast<quint32*>(scratch.scanLine(y - y0));
       shapes.plate.forEachRun(y, plateRows.left(), plateRows.right() + 1, [&](const ShapeCoverage::Run& run) {

@@ -38,7 +38,9 @@ constexpr int deflateLevel = 1;
 // Bands where nearly every row takes the Up filter are smooth layers (the backdrop's margins, the
 // shadow, the frosted plate): their sparse steps leave repeats that the fastest level's single
 // hash candidate misses and a deeper search finds, at a fraction of the cost it has on busy rows.
-constexpr int smoothBandLevel = 4;
+// Level 3 takes most of what level 4 saves on the export picture (1046 against 1038 KB) and keeps
+// the whole encode about as fast as it was with every band at level 1 and Paeth's sums.
+constexpr int smoothBandLevel = 3;
 constexpr int smoothBandUpRowsPercent = 90;
 constexpr int upFilter = 2;
 constexpr int paethFilter = 4;

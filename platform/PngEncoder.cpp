@@ -35,13 +35,14 @@ namespace vantorel {
 namespace {
 
 constexpr int deflateLevel = 1;
-// Bands where nearly every row takes the Up filter are smooth layers (the backdrop's margins, the
-// shadow, the frosted plate): their sparse steps leave repeats that the fastest level's single
-// hash candidate misses and a deeper search finds, at a fraction of the cost it has on busy rows.
-// Level 3 takes most of what level 4 saves on the export picture (1046 against 1038 KB) and keeps
-// the whole encode about as fast as it was with every band at level 1 and Paeth's sums.
+// Bands where nearly every row takes the Up filter and the steps left are not rare are dithered
+// smooth layers (the backdrop's margins, the shadow): their sparse ±1 steps leave repeats that the
+// fastest level's single hash candidate misses and a deeper search finds. On the export picture
+// that is the top and bottom band, 24 KB smaller at level 3; bands of smooth rows that are almost
+// all zero (the frosted plate) gain nothing from it, busy bands little for much more time.
 constexpr int smoothBandLevel = 3;
 constexpr int smoothBandUpRowsPercent = 90;
+constexpr int smoothBandNonZeroPercent = 5;
 constexpr int upFilter = 2;
 constexpr int paethFilter = 4;
 // The picture is always cut into the same bands, whatever the thread count, so the bytes depend
@@ -235,6 +236,7 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
     std::vector<std::uint8_t> paethFiltered(rowBytes);
     std::uint8_t* out = filtered.get();
     int upRows = 0;
+    std::size_t nonZero = 0;
     for (int y = band.firstRow; y < band.endRow; ++y) {
       toStraightRgba(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)), width, source.premultiplied,
                      source.opaque, cur.data());
@@ -243,11 +245,14 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
       upRow(c8, u8, rowBytes, out + 1);
       paethRow(c8, u8, rowBytes, paethFiltered.data());
       // Rows of finely varied smooth colour (a dithered gradient) predict better from the row above.
-      if (rowWeight(out + 1, rowBytes) < rowWeight(paethFiltered.data(), rowBytes)) {
+      const std::size_t upWeight = rowWeight(out + 1, rowBytes), paethWeight = rowWeight(paethFiltered.data(), rowBytes);
+      if (upWeight < paethWeight) {
         *out = upFilter;
         ++upRows;
+        nonZero += upWeight;
       } else {
         *out = paethFilter;
+        nonZero += paethWeight;
         std::memcpy(out + 1, paethFiltered.data(), rowBytes);
       }
       out += rowBytes + 1;
@@ -255,7 +260,8 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
     }
     band.adler = libdeflate_adler32(1, filtered.get(), band.rawBytes);
 
-    const bool smooth = upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent;
+    const bool smooth = upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent &&
+                        nonZero * 100 >= band.rawBytes * smoothBandNonZeroPercent;
     std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(
         libdeflate_alloc_compressor(smooth ? smoothBandLevel : deflateLevel));
     if (!compressor) return;

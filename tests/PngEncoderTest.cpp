@@ -35,7 +35,7 @@ QImage ditheredRamp(int width, int height, int busyRows = 0) {
   for (int y = busyRows; y < height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < width; ++x) {
-      const float r = 40 + x * 0.031f + y * 0.047f, g = 90 + x * 0.017f - y * 0.023f, b = 200 - x * 0.011f - y * 0.052f;
+      const float r = 40 + x * 0.031f + y * 0.094f, g = 90 + x * 0.017f - y * 0.046f, b = 220 - x * 0.011f - y * 0.104f;
       row[x] = qRgb(ditheredLevel(r, x, y), ditheredLevel(g, x, y), ditheredLevel(b, x, y));
     }
   }

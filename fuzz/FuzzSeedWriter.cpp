@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "testsupport/HeifSamples.h"
+#include "tests/JpegFixtures.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -83,6 +84,7 @@ QByteArray smallGif() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace vantorel::jpegfixtures;
   QCoreApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -115,7 +117,13 @@ int main(int argc, char** argv) {
       {"opaque.bmp", encodeWithQt(opaque, "bmp")},
       {"lossless.webp", encodeWithQt(translucent, "webp", 100)},
       {"lossy.webp", encodeWithQt(opaque, "webp", 50)},
+      {"grey.jpg", encodeWithQt(opaque.convertToFormat(QImage::Format_Grayscale8), "jpeg", 80)},
+      {"cmyk.jpg", jpegWithLibjpeg(opaque, {Stored::cmyk, false, false, 80})},
+      {"arithmetic.jpg", jpegWithLibjpeg(opaque, {Stored::ycbcr, true, false, 80})},
+      {"arithmetic-progressive.jpg", jpegWithLibjpeg(opaque, {Stored::ycbcr, true, true, 80})},
       {"opaque.tiff", encodeWithQt(opaque, "tiff")},
+      {"deep.tiff", encodeWithQt(translucent.convertToFormat(QImage::Format_RGBA64), "tiff")},
+      {"gray16.tiff", encodeWithQt(gray16, "tiff")},
       {"translucent.tiff", encodeWithQt(translucent, "tiff")},
       {"opaque.heic", encodeHeif(opaque, heif_compression_HEVC)},
       {"opaque.avif", encodeHeif(opaque, heif_compression_AV1)},

@@ -192,6 +192,7 @@ PngFastDecode decodeCommonPng(const QByteArray& bytes, int maxSide) {
 
   // The zlib wrapper is checked here and its deflate stream inflated raw, so that a bad Adler-32
   // checksum, which libpng only warns about once the rows are complete, can go to Qt's reader.
+  if (idatBytes < 2 + 4) return refused;  // too short even for the zlib wrapper; nor is an empty join copied
   const uint8_t* stream = idat.front().first;
   std::vector<uint8_t> joined;
   if (idat.size() > 1) {
@@ -203,7 +204,6 @@ PngFastDecode decodeCommonPng(const QByteArray& bytes, int maxSide) {
     }
     stream = joined.data();
   }
-  if (idatBytes < 2 + 4) return refused;
   const uint8_t method = stream[0], flags = stream[1];
   if ((method & 0x0f) != 8 || (method >> 4) > 7 || ((method << 8) | flags) % 31 != 0 || (flags & 0x20))
     return notHandled;

@@ -80,6 +80,8 @@ void previewChange(benchmark::State& state, Change change) {
 void registerChanges() {
   const std::vector<std::pair<const char*, Change>> changes = {
       {"padding", [](Scene& s, int f) { s.settings.padding = 60 + f % 80; }},
+      // The app's default tilt is none: the upright screenshot takes its own resampling path.
+      {"paddingUpright", [](Scene& s, int f) { s.settings.rotation = 0, s.settings.padding = 60 + f % 80; }},
       {"corners", [](Scene& s, int f) { s.settings.cornerRadius = f % 40; }},
       {"shadow", [](Scene& s, int f) { s.settings.shadowRadius = f % 71; }},
       {"tilt", [](Scene& s, int f) { s.settings.rotation = (f % 33) * 0.5 - 8; }},

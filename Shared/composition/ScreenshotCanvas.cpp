@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -194,16 +195,19 @@ QImage premultiplied(const QImage& image) {
   return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-bool isOpaque(const QImage& image) {
+bool isOpaque(const QImage& image, int threads) {
   if (image.format() == QImage::Format_RGB32) return true;
   if (image.format() != QImage::Format_ARGB32_Premultiplied) return false;
-  for (int y = 0; y < image.height(); ++y) {
-    const quint32* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-    quint32 all = 0xff000000u;
-    for (int x = 0; x < image.width(); ++x) all &= row[x];
-    if (all < 0xff000000u) return false;
-  }
-  return true;
+  std::atomic<bool> opaque{true};
+  forEachBand(image.height(), 64, threads, [&](int y0, int y1) {
+    for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y) {
+      const quint32* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+      quint32 all = 0xff000000u;
+      for (int x = 0; x < image.width(); ++x) all &= row[x];
+      if (all < 0xff000000u) opaque.store(false, std::memory_order_relaxed);
+    }
+  });
+  return opaque.load();
 }
 
 // Border of repeated pixels around the drawn screenshot level, so that the filter's taps behind
@@ -216,7 +220,7 @@ constexpr int screenshotPad = 6;
 // large as the displayed frame (target, device pixels). Sampling is always one pass from there,
 // straight into the frame at its fractional position: scaling to whole pixels first and then
 // shifting would blend every column with its neighbour.
-QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Screenshot* cache) {
+QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Screenshot* cache, int threads) {
   if (!(target.width() > 0) || !(target.height() > 0) || image.isNull()) return {};
   CanvasRenderCache::Screenshot local;
   CanvasRenderCache::Screenshot& c = cache ? *cache : local;
@@ -226,7 +230,7 @@ QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Sc
     c.rootTwoSteps = rootTwo;
     c.sourceKey = image.cacheKey();
     c.source = premultiplied(image);
-    c.opaque = cache && isOpaque(c.source);  // the export does not pay for the scan
+    c.opaque = cache && isOpaque(c.source, threads);  // the export does not pay for the scan
   }
   const QImage* level = &c.source;
   size_t depth = 0;
@@ -239,7 +243,7 @@ QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Sc
     const QSize smaller(int(level->width() / std::sqrt(2.0)), int(level->height() / std::sqrt(2.0)));
     if (smaller.width() >= target.width() && smaller.height() >= target.height() && !smaller.isEmpty()) {
       if (c.between.size() <= depth) c.between.resize(depth + 1);
-      if (c.between[depth].isNull()) c.between[depth] = areaScaled(*level, smaller, screenshotPad);
+      if (c.between[depth].isNull()) c.between[depth] = areaScaled(*level, smaller, screenshotPad, threads);
       if (!c.between[depth].isNull()) return c.between[depth];
     }
   }
@@ -429,7 +433,7 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   // The plate is convex and opaque, so the shadow beneath its inside need not be drawn.
   if (!f.plateDevice.isEmpty()) f.plateConvex = f.plateDevice.toFillPolygon();
 
-  f.screenshot = screenshotLevel(image, L.screenshot.size() * scale, shotCache);
+  f.screenshot = screenshotLevel(image, L.screenshot.size() * scale, shotCache, threads);
   if (!f.screenshot.isNull()) {
     const double sx = L.screenshot.width() / (f.screenshot.width() - 2 * screenshotPad);
     const double sy = L.screenshot.height() / (f.screenshot.height() - 2 * screenshotPad);

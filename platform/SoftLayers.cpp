@@ -750,43 +750,41 @@ void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const 
       for (size_t i = at; i < at + n; ++i) row[i] = upper[i] + (lower[i] - upper[i]) * wy;
     }
     uchar* line = target.scanLine(y - origin.y());
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-      if (x >= skip0 && x < skip1) {
-        x = skip1 - 1;
-        continue;
-      }
-      const float k = std::clamp(row[size_t(x - rect.left())], 0.0f, 1.0f);
-      if (k <= 0) continue;
-      const float keep = 1.0f - colour[3] * k / 255.0f;
-      if (deep) {
-        // RGBA64 is red, green, blue, alpha in 16-bit words.
-        quint16* px = reinterpret_cast<quint16*>(line) + 4 * (x - origin.x());
-        constexpr int order[4] = {2, 1, 0, 3};
-        for (int c = 0; c < 4; ++c) {
-          const float v = colour[c] * 257.0f * k + float(px[order[c]]) * keep;
-          px[order[c]] = quint16(std::clamp(int(v + 0.5f), 0, 65535));
-        }
-      } else {
-        uchar* px = line + 4 * (x - origin.x());
-        const float offset = 0.5f + ditherOffset(x, y);
+    for (const auto& [xa, xb] : {std::pair{rect.left(), skip0}, std::pair{skip1, rect.right() + 1}}) {
+      for (int x = xa; x < xb; ++x) {
+        const float k = std::clamp(row[size_t(x - rect.left())], 0.0f, 1.0f);
+        if (k <= 0) continue;
+        const float keep = 1.0f - colour[3] * k / 255.0f;
+        if (deep) {
+          // RGBA64 is red, green, blue, alpha in 16-bit words.
+          quint16* px = reinterpret_cast<quint16*>(line) + 4 * (x - origin.x());
+          constexpr int order[4] = {2, 1, 0, 3};
+          for (int c = 0; c < 4; ++c) {
+            const float v = colour[c] * 257.0f * k + float(px[order[c]]) * keep;
+            px[order[c]] = quint16(std::clamp(int(v + 0.5f), 0, 65535));
+          }
+        } else {
+          uchar* px = line + 4 * (x - origin.x());
+          const float offset = 0.5f + ditherOffset(x, y);
 #ifdef __SSE2__
-        // The same sums four channels at a time; the colour is premultiplied and every channel
-        // rounds with the same offset, so no colour rises above its alpha.
-        const __m128i zero = _mm_setzero_si128();
-        int word;
-        std::memcpy(&word, px, 4);
-        const __m128 d = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
-        const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(colourV, _mm_set1_ps(k)), _mm_mul_ps(d, _mm_set1_ps(keep))),
-                                    _mm_set1_ps(offset));
-        const __m128i i = _mm_cvttps_epi32(v);
-        const __m128i packed = _mm_packs_epi32(i, i);
-        word = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-        std::memcpy(px, &word, 4);
+          // The same sums four channels at a time; the colour is premultiplied and every channel
+          // rounds with the same offset, so no colour rises above its alpha.
+          const __m128i zero = _mm_setzero_si128();
+          int word;
+          std::memcpy(&word, px, 4);
+          const __m128 d = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+          const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(colourV, _mm_set1_ps(k)), _mm_mul_ps(d, _mm_set1_ps(keep))),
+                                      _mm_set1_ps(offset));
+          const __m128i i = _mm_cvttps_epi32(v);
+          const __m128i packed = _mm_packs_epi32(i, i);
+          word = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+          std::memcpy(px, &word, 4);
 #else
-        int v[4];
-        for (int c = 0; c < 4; ++c) v[c] = std::clamp(int(colour[c] * k + float(px[c]) * keep + offset), 0, 255);
-        for (int c = 0; c < 4; ++c) px[c] = uchar(v[c]);
+          int v[4];
+          for (int c = 0; c < 4; ++c) v[c] = std::clamp(int(colour[c] * k + float(px[c]) * keep + offset), 0, 255);
+          for (int c = 0; c < 4; ++c) px[c] = uchar(v[c]);
 #endif
+        }
       }
     }
   }

@@ -39,7 +39,7 @@ std::vector<QPolygonF> flattened(const QPainterPath& path) {
       const QPointF p0 = current.isEmpty() ? QPointF(e) : current.back();
       const QPointF c1(e), c2(path.elementAt(i + 1)), p3(path.elementAt(i + 2));
       const double reach = QLineF(p0, c1).length() + QLineF(c1, c2).length() + QLineF(c2, p3).length();
-      const int pieces = std::clamp(int(std::ceil(reach * 2)), 2, 4096);
+      const int pieces = int(std::clamp(std::ceil(reach * 2), 2.0, 4096.0));
       if (current.isEmpty()) current << p0;
       for (int k = 1; k <= pieces; ++k) {
         const double t = double(k) / pieces, u = 1 - t;
@@ -66,10 +66,14 @@ struct Cell {
 ShapeCoverage ShapeCoverage::make(const QPainterPath& outline, const QRect& visible, int threads) {
   ShapeCoverage shape;
   if (outline.isEmpty() || visible.isEmpty()) return shape;
-  const QRectF box = outline.controlPointRect();
-  if (!std::isfinite(box.left()) || !std::isfinite(box.right()) || !std::isfinite(box.top()) ||
-      !std::isfinite(box.bottom()))
-    return shape;
+  for (int i = 0; i < outline.elementCount(); ++i) {
+    const QPainterPath::Element e = outline.elementAt(i);
+    if (!std::isfinite(e.x) || !std::isfinite(e.y)) return shape;
+  }
+  // Cut to the visible pixels before any conversion to whole pixels, so a far-flung outline
+  // never overflows one.
+  const QRectF box = outline.controlPointRect() & QRectF(visible).adjusted(-2, -2, 2, 2);
+  if (box.isEmpty()) return shape;
   const QRect bounds = box.toAlignedRect().adjusted(-1, -1, 1, 1) & visible;
   if (bounds.isEmpty()) return shape;
   const int left = bounds.left(), right = bounds.right() + 1, top = bounds.top(), bottom = bounds.bottom() + 1;
@@ -127,7 +131,8 @@ ShapeCoverage ShapeCoverage::make(const QPainterPath& outline, const QRect& visi
     for (const Edge& e : edges) {
       if (e.hi.y() <= r0 || e.lo.y() >= r1) continue;
       const double slope = (e.hi.x() - e.lo.x()) / (e.hi.y() - e.lo.y());
-      const int from = std::max(r0, int(std::floor(e.lo.y()))), to = std::min(r1, int(std::ceil(e.hi.y())));
+      const int from = int(std::max(double(r0), std::floor(e.lo.y())));
+      const int to = int(std::min(double(r1), std::ceil(e.hi.y())));
       for (int r = from; r < to; ++r) {
         const double ya = std::max(e.lo.y(), double(r)), yb = std::min(e.hi.y(), double(r + 1));
         if (yb <= ya) continue;

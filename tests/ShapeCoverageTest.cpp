@@ -75,15 +75,18 @@ TEST(ShapeCoverage, EveryPixelIsItsAreaInsideTheOutline) {
 // Far outside on the left the outline still sets the winding of what it encloses; pixels beyond
 // the visible ones are never stored.
 TEST(ShapeCoverage, IsCutToTheVisiblePixels) {
-  QPainterPath huge;
-  huge.addRect(QRectF(-1e6, 4.5, 2e6 + 0.5, 3));
   const QRect visible(10, 0, 20, 12);
-  const ShapeCoverage c = ShapeCoverage::make(huge, visible);
-  EXPECT_EQ(c.bounds(), QRect(10, 3, 20, 6) & visible);
-  for (int x = 10; x < 30; ++x) {
-    EXPECT_NEAR(c.coverageAt(x, 4), 0.5, 0.5 / 255);
-    EXPECT_DOUBLE_EQ(c.coverageAt(x, 5), 1.0);
-    EXPECT_DOUBLE_EQ(c.coverageAt(x, 8), 0.0);
+  for (const double far : {1e6, 1e20}) {
+    QPainterPath huge;
+    huge.addPolygon(QPolygonF{{-far, 4.5}, {far, 4.5}, {far, 7.5}, {-far, 7.5}});
+    huge.closeSubpath();
+    const ShapeCoverage c = ShapeCoverage::make(huge, visible);
+    for (int x = 10; x < 30; ++x) {
+      EXPECT_NEAR(c.coverageAt(x, 4), 0.5, 0.5 / 255) << far;
+      EXPECT_DOUBLE_EQ(c.coverageAt(x, 5), 1.0);
+      EXPECT_DOUBLE_EQ(c.coverageAt(x, 8), 0.0);
+    }
+    EXPECT_TRUE(visible.contains(c.bounds()));
   }
   EXPECT_TRUE(ShapeCoverage::make(QPainterPath(), visible).isEmpty());
   QPainterPath away;

@@ -532,7 +532,10 @@ void paintScreenshot(const Frame& f, QImage& band, int y0, int y1) {
     }
     return;
   }
-  std::vector<InteriorBand> full, rim;
+  // Kept per thread, as the scratch is: a frame allocates nothing here once the workers are warm.
+  thread_local std::vector<InteriorBand> full, rim;
+  full.clear();
+  rim.clear();
   for (int y = shotRows.top(); y <= shotRows.bottom(); ++y) {
     clip.forEachRun(y, left, right, [&](const ShapeCoverage::Run& run) {
       (!run.cover && run.constant == 255 ? full : rim).push_back({y, 1, run.x0, run.x1});

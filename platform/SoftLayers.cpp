@@ -695,6 +695,52 @@ void SoftShape::draw(QPainter& painter, const QColor& color, const QPolygonF& co
   painter.restore();
 }
 
+// The shadow's colour (premultiplied levels, blue first) laid over count pixels by coverages in
+// 0..1, dithered by column from x on: each channel is colour × k + pixel × (1 − alpha × k / 255)
+// plus the column's offset, truncated and held to 0..255. A coverage of 0 leaves a pixel as it
+// is. The vector form gives exactly these bytes: every lane does the same operations in the same
+// order, with no fused multiply-add.
+void shadeRowScalar(quint32* px, const float* cover, int count, int x, int y, const float colour[4]) {
+  for (int i = 0; i < count; ++i) {
+    const float k = std::clamp(cover[i], 0.0f, 1.0f);
+    if (k <= 0) continue;
+    const float keep = 1.0f - colour[3] * k / 255.0f;
+    const float offset = 0.5f + ditherOffset(x + i, y);
+    quint32 out = 0;
+    for (int c = 0; c < 4; ++c) {
+      const float v = colour[c] * k + float((px[i] >> (8 * c)) & 0xff) * keep + offset;
+      out |= quint32(std::clamp(int(v), 0, 255)) << (8 * c);
+    }
+    px[i] = out;
+  }
+}
+
+void shadeRow(quint32* px, const float* cover, int count, int x, int y, const float colour[4]) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), top = _mm_set1_ps(255.5f);
+  const __m128i low8 = _mm_set1_epi32(0xff);
+  const __m128 alpha = _mm_set1_ps(colour[3]), levels = _mm_set1_ps(255.0f);
+  for (; i + 4 <= count; i += 4) {
+    const __m128 k = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + i), zero), one);
+    const __m128 keep = _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(alpha, k), levels));
+    const __m128 offset = _mm_setr_ps(0.5f + ditherOffset(x + i, y), 0.5f + ditherOffset(x + i + 1, y),
+                                      0.5f + ditherOffset(x + i + 2, y), 0.5f + ditherOffset(x + i + 3, y));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+    __m128i out = _mm_setzero_si128();
+    for (int c = 0; c < 4; ++c) {
+      const __m128 dc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, 8 * c), low8));
+      __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(colour[c]), k), _mm_mul_ps(dc, keep)), offset);
+      // Held to 0..255.5 before truncating: the same level as truncating and then holding.
+      v = _mm_min_ps(_mm_max_ps(v, zero), top);
+      out = _mm_or_si128(out, _mm_slli_epi32(_mm_cvttps_epi32(v), 8 * c));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), out);
+  }
+#endif
+  shadeRowScalar(px + i, cover + i, count - i, x + i, y, colour);
+}
+
 void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const QPolygonF& covered) const {
   if (isEmpty() || color.alpha() == 0 || target.isNull()) return;
   const bool deep = target.format() == QImage::Format_RGBA64_Premultiplied;
@@ -721,9 +767,6 @@ void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const 
   const QRgb pm = qPremultiply(color.rgba());
   // Premultiplied colour in levels, in the byte order of an ARGB32 word (blue first).
   const float colour[4] = {float(qBlue(pm)), float(qGreen(pm)), float(qRed(pm)), float(qAlpha(pm))};
-#ifdef __SSE2__
-  const __m128 colourV = _mm_loadu_ps(colour);
-#endif
   std::vector<float> row(size_t(rect.width())), upper(size_t(rect.width())), lower(size_t(rect.width()));
   // The reduced rows interpolated across the whole width once each, for the factor_ device rows
   // between them, rather than both again on every device row.
@@ -751,11 +794,13 @@ void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const 
     }
     uchar* line = target.scanLine(y - origin.y());
     for (const auto& [xa, xb] : {std::pair{rect.left(), skip0}, std::pair{skip1, rect.right() + 1}}) {
-      for (int x = xa; x < xb; ++x) {
-        const float k = std::clamp(row[size_t(x - rect.left())], 0.0f, 1.0f);
-        if (k <= 0) continue;
-        const float keep = 1.0f - colour[3] * k / 255.0f;
-        if (deep) {
+      if (xb <= xa) continue;
+      const float* cover = row.data() + (xa - rect.left());
+      if (deep) {
+        for (int x = xa; x < xb; ++x) {
+          const float k = std::clamp(cover[x - xa], 0.0f, 1.0f);
+          if (k <= 0) continue;
+          const float keep = 1.0f - colour[3] * k / 255.0f;
           // RGBA64 is red, green, blue, alpha in 16-bit words.
           quint16* px = reinterpret_cast<quint16*>(line) + 4 * (x - origin.x());
           constexpr int order[4] = {2, 1, 0, 3};
@@ -763,28 +808,11 @@ void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const 
             const float v = colour[c] * 257.0f * k + float(px[order[c]]) * keep;
             px[order[c]] = quint16(std::clamp(int(v + 0.5f), 0, 65535));
           }
-        } else {
-          uchar* px = line + 4 * (x - origin.x());
-          const float offset = 0.5f + ditherOffset(x, y);
-#ifdef __SSE2__
-          // The same sums four channels at a time; the colour is premultiplied and every channel
-          // rounds with the same offset, so no colour rises above its alpha.
-          const __m128i zero = _mm_setzero_si128();
-          int word;
-          std::memcpy(&word, px, 4);
-          const __m128 d = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
-          const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(colourV, _mm_set1_ps(k)), _mm_mul_ps(d, _mm_set1_ps(keep))),
-                                      _mm_set1_ps(offset));
-          const __m128i i = _mm_cvttps_epi32(v);
-          const __m128i packed = _mm_packs_epi32(i, i);
-          word = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-          std::memcpy(px, &word, 4);
-#else
-          int v[4];
-          for (int c = 0; c < 4; ++c) v[c] = std::clamp(int(colour[c] * k + float(px[c]) * keep + offset), 0, 255);
-          for (int c = 0; c < 4; ++c) px[c] = uchar(v[c]);
-#endif
         }
+      } else {
+        quint32* px = reinterpret_cast<quint32*>(line) + (xa - origin.x());
+        if (vectorKernels()) shadeRow(px, cover, xb - xa, xa, y, colour);
+        else shadeRowScalar(px, cover, xb - xa, xa, y, colour);
       }
     }
   }

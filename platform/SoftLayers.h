@@ -141,6 +141,11 @@ void upscaleAcrossRowScalar(const quint32* low, const int* i0, const int* i1, co
 void upscaleBlendRows(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out);
 void upscaleBlendRowsScalar(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out);
 
+// The shadow's blend of one row: premultiplied colour (levels, blue first) over count pixels of
+// ARGB32_Premultiplied by coverages in 0..1, dithered by column from device pixel (x, y).
+void shadeRow(quint32* px, const float* cover, int count, int x, int y, const float colour[4]);
+void shadeRowScalar(quint32* px, const float* cover, int count, int x, int y, const float colour[4]);
+
 // Rows [top, top + rows) whose pixels [x0, x1) all lie well inside a convex polygon (a pixel and a
 // half in from its outline), in bands of a few rows over rect: what an opaque shape painted later
 // covers anyway, or what a faster loop may paint instead of the painter.

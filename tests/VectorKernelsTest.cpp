@@ -70,6 +70,29 @@ TEST(VectorKernels, ScaleUpRowsMatchTheirScalarForms) {
   }
 }
 
+// The shadow's blend, over coverages that reach below 0 and above 1 as interpolation can, zeros
+// among them, and colours of any opacity.
+TEST(VectorKernels, ShadowBlendMatchesItsScalarForm) {
+  QRandomGenerator random(19);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int count = int(random.bounded(70)), offset = int(random.bounded(4)), x = int(random.bounded(16));
+    std::vector<quint32> pixels(size_t(count + 4));
+    for (quint32& px : pixels) {
+      const quint32 a = random.bounded(256);
+      px = (a << 24) | (random.bounded(a + 1) << 16) | (random.bounded(a + 1) << 8) | random.bounded(a + 1);
+    }
+    std::vector<float> cover(size_t(count + 4));
+    for (float& k : cover) k = random.bounded(8) == 0 ? 0.0f : float(random.bounded(1.2) - 0.1);
+    const float alpha = float(random.bounded(256));
+    const float colour[4] = {float(random.bounded(alpha + 1)), float(random.bounded(alpha + 1)),
+                             float(random.bounded(alpha + 1)), alpha};
+    std::vector<quint32> vector = pixels, scalar = pixels;
+    shadeRow(vector.data() + offset, cover.data() + offset, count, x, 0, colour);
+    shadeRowScalar(scalar.data() + offset, cover.data() + offset, count, x, 0, colour);
+    EXPECT_EQ(vector, scalar) << "trial " << trial;
+  }
+}
+
 TEST(VectorKernels, AreaScalerMatchesItsScalarForm) {
   QRandomGenerator random(12);
   for (int trial = 0; trial < 40; ++trial) {

@@ -140,7 +140,7 @@ void drawBilinearSpans(QImage& target, QPoint targetOrigin, const QImage& image,
   // A turned row walks across many image rows; taken in columns of tileWidth device pixels, the
   // image rows a tile reads stay in the cache from one device row to the next. A run's positions
   // are stepped from its own start whatever the tile, so the tiling never changes a pixel.
-  constexpr int tileWidth = 256;
+  constexpr int tileWidth = 96;
   int tileLeft = INT_MAX, tileRight = INT_MIN;
   for (const InteriorBand& band : spans) {
     tileLeft = std::min(tileLeft, std::max(band.x0, bounds.left()));

@@ -8,15 +8,15 @@
 
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "platform/ContinuousRoundedRect.h"
-#include "platform/LineCoverage.h"
+#include "platform/ShapeCoverage.h"
 
 namespace vantorel {
 namespace {
 
 // Across each row, a straight line of width w tilted by θ from the vertical covers w / cos θ of
-// pixel area. One coverage per pixel keeps every row at that sum; a ring filled as two
-// antialiased edges lets them overlap inside a pixel and pulses by a few per cent with a period
-// of 1 / tan θ rows.
+// pixel area. The border is the ring between the outline moved w/2 out and w/2 in, and its exact
+// area per pixel keeps every row at that sum; two antialiased edges painted one over the other
+// overlap inside a pixel and pulse by a few per cent with a period of 1 / tan θ rows.
 TEST(CardEdge, BorderCoverageIsEvenAlongATiltedEdge) {
   const QRectF card(100.3, 80.7, 800, 500);
   for (double degrees : {8.0, 3.0, -5.5, 0.0}) {
@@ -24,7 +24,10 @@ TEST(CardEdge, BorderCoverageIsEvenAlongATiltedEdge) {
       SCOPED_TRACE(testing::Message() << degrees << "° width " << width);
       const QTransform tilt = QTransform::fromTranslate(-500, -330) * QTransform().rotate(degrees) *
                               QTransform::fromTranslate(500, 330);
-      const LineCoverage line = LineCoverage::make(tilt.map(continuousRoundedRect(card, 44)), width, QRect(0, 0, 1000, 700));
+      const double h = width / 2;
+      QPainterPath ring = continuousRoundedRect(card.adjusted(-h, -h, h, h), 44 + h);
+      ring.addPath(continuousRoundedRect(card.adjusted(h, h, -h, -h), 44 - h).toReversed());
+      const ShapeCoverage line = ShapeCoverage::make(tilt.map(ring), QRect(0, 0, 1000, 700));
       const double expected = width / std::cos(degrees * M_PI / 180);
       double lowest = 1e9, highest = 0;
       for (double along = card.top() + 90; along < card.bottom() - 90; along += 1) {

@@ -15,7 +15,6 @@
 #include "platform/BoxSpans.h"
 #include "platform/Color.h"
 #include "platform/ContinuousRoundedRect.h"
-#include "platform/LineCoverage.h"
 #include "platform/ShapeCoverage.h"
 #include "platform/SoftLayers.h"
 #include "platform/Workers.h"
@@ -102,7 +101,7 @@ struct CanvasRenderCache::Border {
   double rotation = 0;
   double scale = 0;
   QSize pixels;
-  std::shared_ptr<const LineCoverage> coverage;
+  std::shared_ptr<const ShapeCoverage> coverage;
 
   bool matches(const ScreenshotCanvasLayout& L, double r, double sc, QSize px) const {
     return coverage && card == L.card && plateRadius == L.plateRadius && centre == L.cardCentre && rotation == r &&
@@ -329,7 +328,7 @@ struct Frame {
   QPainterPath screenshotClip;
   QPolygonF screenshotDevice;  // the clip in canvas device pixels (convex)
   QRect screenshotDeviceBounds;  // canvas device pixels the clip can touch
-  std::shared_ptr<const LineCoverage> border;  // the 1-point line centred on the plate's outline, in canvas device pixels
+  std::shared_ptr<const ShapeCoverage> border;  // the 1-point line centred on the plate's outline, in canvas device pixels
   std::shared_ptr<const FrameOutlines> outlines;
 };
 
@@ -452,7 +451,13 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
     if (borderCache && borderCache->matches(L, s.rotation, scale, pixels)) {
       f.border = borderCache->coverage;
     } else {
-      f.border = std::make_shared<const LineCoverage>(LineCoverage::make(f.plateDevice, 1.0 * scale, canvasPixels, threads));
+      // The ring between the outline moved half the line's width out and half in. Its exact area
+      // in each pixel is the line's coverage there: even along a tilted edge, where two
+      // antialiased edges painted one over the other would pulse.
+      const double h = 0.5;
+      QPainterPath ring = continuousRoundedRect(L.card.adjusted(-h, -h, h, h), L.plateRadius + h);
+      ring.addPath(continuousRoundedRect(L.card.adjusted(h, h, -h, -h), std::max(0.0, L.plateRadius - h)).toReversed());
+      f.border = std::make_shared<const ShapeCoverage>(ShapeCoverage::make((f.tilt * f.toDevice).map(ring), canvasPixels, threads));
       if (borderCache)
         *borderCache = CanvasRenderCache::Border{L.card, L.plateRadius, L.cardCentre, s.rotation, scale, pixels, f.border};
     }

@@ -159,9 +159,20 @@ bool jpegCanFillItsFrame(const QByteArray& bytes) {
   return false;
 }
 
-// The frame's size from its SOF segment, as the reader's header pass finds it; empty for a file
-// whose markers do not lead to one (which decodeImage refuses as well).
-QSize jpegFrameSize(const QByteArray& bytes) {
+// What the reader's header pass learns of a frame: its size, and the memory libjpeg holds beside
+// the output rows. A progressive frame, or one whose components come in separate scans, keeps
+// every coefficient of the picture (64 of 2 bytes per 8 × 8 block of each component) until the
+// last scan: at 4:4:4 that is 6 bytes a pixel, more than the decoded picture itself.
+struct JpegFrame {
+  QSize size;  // empty for a file whose markers do not lead to a frame (decodeImage refuses it too)
+  qint64 coefficientBytes = 0;
+};
+
+JpegFrame jpegFrame(const QByteArray& bytes) {
+  JpegFrame frame;
+  bool progressive = false;
+  int components = 0;
+  int horizontal[4] = {}, vertical[4] = {};
   qsizetype at = 2;
   while (at + 4 <= bytes.size()) {
     if (quint8(bytes[at]) != 0xff) return {};
@@ -170,13 +181,32 @@ QSize jpegFrameSize(const QByteArray& bytes) {
       ++at;
       continue;
     }
-    if (marker == 0xda || marker == 0xd9) return {};
+    if (marker == 0xd9) return {};
     const qsizetype length = (qsizetype(quint8(bytes[at + 2])) << 8) | quint8(bytes[at + 3]);
     if (length < 2) return {};
+    if (marker == 0xda) {
+      if (frame.size.isEmpty() || at + 5 > bytes.size()) return {};
+      if (!progressive && quint8(bytes[at + 4]) >= components) return frame;
+      int maxH = 1, maxV = 1;
+      for (int c = 0; c < components; ++c) maxH = std::max(maxH, horizontal[c]), maxV = std::max(maxV, vertical[c]);
+      for (int c = 0; c < components; ++c) {
+        const qint64 width = (qint64(frame.size.width()) * horizontal[c] + maxH - 1) / maxH;
+        const qint64 height = (qint64(frame.size.height()) * vertical[c] + maxV - 1) / maxV;
+        frame.coefficientBytes += ((width + 7) / 8) * ((height + 7) / 8) * 128;
+      }
+      return frame;
+    }
     if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
-      if (at + 9 > bytes.size()) return {};
-      return QSize((int(quint8(bytes[at + 7])) << 8) | quint8(bytes[at + 8]),
-                   (int(quint8(bytes[at + 5])) << 8) | quint8(bytes[at + 6]));
+      if (at + 10 > bytes.size()) return {};
+      frame.size = QSize((int(quint8(bytes[at + 7])) << 8) | quint8(bytes[at + 8]),
+                         (int(quint8(bytes[at + 5])) << 8) | quint8(bytes[at + 6]));
+      progressive = (marker & 0x03) == 0x02;  // SOF2, SOF6, SOF10, SOF14
+      components = std::min<int>(quint8(bytes[at + 9]), 4);
+      for (int c = 0; c < components && at + 12 + 3 * c <= bytes.size(); ++c) {
+        const quint8 sampling = quint8(bytes[at + 11 + 3 * c]);
+        horizontal[c] = std::clamp(sampling >> 4, 1, 4);
+        vertical[c] = std::clamp(sampling & 0x0f, 1, 4);
+      }
     }
     at += 2 + length;
   }
@@ -384,6 +414,7 @@ std::optional<QImage> decodeImage(const QByteArray& bytes, const LargestDraw& la
 std::optional<qint64> decodePeakBytes(const QByteArray& bytes) {
   QSize size;
   int decodedBytesPerPixel = 4;
+  qint64 extraBytes = 0;
   if (looksLikeHeif(bytes)) {
     size = heifPrimarySize(bytes).value_or(QSize());
   } else if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) {
@@ -395,7 +426,13 @@ std::optional<qint64> decodePeakBytes(const QByteArray& bytes) {
     // Read here rather than by Qt's reader, whose first use loads every image format plugin
     // there is (some 10 ms) for a file the decoders of this system read themselves. Either
     // decoder gives 8 bits a channel.
-    size = format == "png" ? pngHeaderSize(bytes) : jpegFrameSize(bytes);
+    if (format == "png") {
+      size = pngHeaderSize(bytes);
+    } else {
+      const JpegFrame frame = jpegFrame(bytes);
+      size = frame.size;
+      extraBytes = frame.coefficientBytes;
+    }
   } else if (!format.isEmpty()) {
     const ReaderMessageScope messages;
     QBuffer buffer;
@@ -409,7 +446,7 @@ std::optional<qint64> decodePeakBytes(const QByteArray& bytes) {
     if (format == "tiff" && deepTiffSize(bytes)) decodedBytesPerPixel = 4;  // 16 bits reduced band by band
   }
   if (!withinSizeLimits(size)) return std::nullopt;
-  return qint64(size.width()) * size.height() * (decodedBytesPerPixel + 4);
+  return qint64(size.width()) * size.height() * (decodedBytesPerPixel + 4) + extraBytes;
 }
 
 std::optional<QImage> loadImage(const QString& path) {

@@ -19,7 +19,8 @@ inline constexpr int maxDecodedImageSide = 16384;
 [[nodiscard]] std::optional<QImage> decodeImage(const QByteArray& bytes);
 
 // What decoding these bytes will hold in memory at its peak, read from the header alone: the
-// decoder's output and the conversion to premultiplied sRGB, side by side. Nothing when the
+// decoder's output and the conversion to premultiplied sRGB, side by side, and what the codec
+// keeps beside them (a progressive JPEG's coefficients). Nothing when the
 // header says nothing usable (the decode will then fail too).
 [[nodiscard]] std::optional<qint64> decodePeakBytes(const QByteArray& bytes);
 

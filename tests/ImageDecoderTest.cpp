@@ -491,8 +491,10 @@ TEST(ImageDecoder, LoadImageGoesByContentNotByName) {
   EXPECT_FALSE(loadImage(dir.path()));
 }
 
-// The header alone tells the peak (decoded pixels and their premultiplied copy, 8 bytes a pixel),
-// whichever format; a header that gives no size, or too large a one, tells nothing.
+// The header alone tells the peak (decoded pixels and their premultiplied copy, 8 bytes a pixel,
+// and a progressive JPEG's coefficients: 128 bytes per 8 × 8 block of each component, here Y at
+// full size and two chroma planes at half), whichever format; a header that gives no size, or
+// too large a one, tells nothing.
 TEST(ImageDecoder, PeakBytesComeFromTheHeader) {
   const QImage source = quadrants(64, 48);
   QByteArray progressive;
@@ -513,7 +515,7 @@ TEST(ImageDecoder, PeakBytesComeFromTheHeader) {
       {"png", encodeWithQt(source, "png"), 64 * 48 * 8},
       {"png header only", blankPng(300, 200, false), 300 * 200 * 8},
       {"baseline jpeg", encodeWithQt(source, "jpeg", 90), 64 * 48 * 8},
-      {"progressive jpeg", progressive, 64 * 48 * 8},
+      {"progressive jpeg", progressive, 64 * 48 * 8 + (8 * 6 + 2 * 4 * 3) * 128},
       {"bmp", encodeWithQt(source, "bmp"), 64 * 48 * 8},
       {"png too wide", blankPng(maxDecodedImageSide + 1, 1, false), std::nullopt},
       {"png cut inside its header", encodeWithQt(source, "png").left(20), std::nullopt},

@@ -129,6 +129,104 @@ def snapshot(d, patches):
     return [read(d, *p) for p in patches]
 
 
+def find_switches(d, gx, gy, gw, gh):
+    """Centres of the panel's switches that are on: accent blobs about twice as wide as tall (a
+    button is much wider, the picker's chevron box about square, a slider track a thin line)."""
+    panel_w = min(gw // 3, 1200)
+    img = pixels(d, gx, gy, panel_w, gh)
+    blobs = []  # [x0, y0, x1, y1]
+    open_blobs = []
+    for y in range(gh):
+        runs, x = [], 0
+        while x < panel_w:
+            if near(img[y][x], ACCENT):
+                start = x
+                while x < panel_w and near(img[y][x], ACCENT):
+                    x += 1
+                runs.append((start, x - 1))
+            x += 1
+        still = []
+        for b in open_blobs:
+            touching = [r for r in runs if r[0] <= b[2] + 2 and r[1] >= b[0] - 2]
+            if touching:
+                b[0] = min([b[0]] + [r[0] for r in touching])
+                b[2] = max([b[2]] + [r[1] for r in touching])
+                b[3] = y
+                still.append(b)
+                runs = [r for r in runs if r not in touching]
+            else:
+                blobs.append(b)
+        open_blobs = still + [[r[0], y, r[1], y] for r in runs]
+    blobs += open_blobs
+    switches = []
+    for x0, y0, x1, y1 in blobs:
+        w, h = x1 - x0 + 1, y1 - y0 + 1
+        if h >= 14 and 1.4 <= w / h <= 2.5:
+            switches.append((gx + (x0 + x1) // 2, gy + (y0 + y1) // 2))
+    return switches
+
+
+def move(d, x, y):
+    xtest.fake_input(d, X.MotionNotify, x=x, y=y)
+    d.sync()
+
+
+def drag_and_flip(d, gx, gy, gw, gh, tracks, patches, label):
+    """Drags each slider's knob as a hand would (a move every 1/60 s, left and back) and flips each
+    switch that is on twice; reports how often a move was answered within its 1/60 s, and how long
+    after the last move the picture stops changing (a backlog of stale frames shows here)."""
+    panel_w = min(gw // 3, 1200)
+    frame_s = 1 / 60
+    names = ["padding", "corners", "shadow", "tilt"]
+    for i, (tx, ty) in enumerate(tracks):
+        row = pixels(d, gx, ty, panel_w, 1)[0]
+        filled = [x for x in range(panel_w) if near(row[x], ACCENT)]
+        knob = gx + filled[-1] + 4
+        move(d, knob, ty)
+        time.sleep(0.2)
+        xtest.fake_input(d, X.ButtonPress, 1)
+        d.sync()
+        time.sleep(0.1)
+        before, answered, x = snapshot(d, patches), 0, knob
+        step = max(4, gw // 400)
+        for n in range(40):
+            x += -step if n < 20 else step
+            t0 = time.perf_counter()
+            move(d, x, ty)
+            while time.perf_counter() - t0 < frame_s:
+                now = snapshot(d, patches)
+                if now != before:
+                    answered, before = answered + 1, now
+                    break
+            rest = frame_s - (time.perf_counter() - t0)
+            if rest > 0:
+                time.sleep(rest)
+        t_last = changed = quiet = time.perf_counter()
+        while time.perf_counter() - quiet < 0.3:
+            now = snapshot(d, patches)
+            if now != before:
+                changed = quiet = time.perf_counter()
+                before = now
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        d.sync()
+        time.sleep(0.3)
+        print("%s drag %s: %d of 40 moves answered within 1/60 s, picture settled %.1f ms after the last move"
+              % (label, names[i] if i < len(names) else i, answered, (changed - t_last) * 1000))
+    for sx, sy in find_switches(d, gx, gy, gw, gh):
+        times = []
+        for _ in range(2):
+            before = snapshot(d, patches)
+            t0 = time.perf_counter()
+            click(d, sx, sy)
+            while time.perf_counter() - t0 < 1.0:
+                if snapshot(d, patches) != before:
+                    times.append((time.perf_counter() - t0) * 1000)
+                    break
+            time.sleep(0.3)
+        print("%s switch at %d,%d: picture changed %s ms after the click"
+              % (label, sx - gx, sy - gy, " and ".join("%.1f" % t for t in times) or "never"))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--pid", type=int, required=True)
@@ -137,6 +235,7 @@ def main():
     ap.add_argument("--bursts", type=int, default=8)
     ap.add_argument("--label", default="")
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--drag", action="store_true", help="drag every slider and flip every switch instead of pressing keys")
     args = ap.parse_args()
 
     d = display.Display()
@@ -159,6 +258,13 @@ def main():
     gx, gy, gw, gh = last
 
     tracks = find_slider_tracks(d, gx, gy, gw, gh)
+    if args.drag:
+        # Whole lines across the preview, so that a change anywhere on the canvas shows.
+        left, width = gx + gw // 3, gw - gw // 3
+        lines = [(left, gy + int(gh * fy), width, 1) for fy in (0.2, 0.3, 0.42, 0.5, 0.58, 0.7, 0.8)]
+        lines += [(left + int(width * fx), gy + int(gh * 0.1), 1, int(gh * 0.8)) for fx in (0.1, 0.2, 0.3, 0.5, 0.7, 0.8, 0.9)]
+        drag_and_flip(d, gx, gy, gw, gh, tracks, lines, args.label)
+        return
     if len(tracks) <= args.slider:
         sys.exit("keypress-latency: found %d slider tracks, not slider %d" % (len(tracks), args.slider))
     click(d, *tracks[args.slider])

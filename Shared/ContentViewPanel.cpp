@@ -2,7 +2,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSlider>
+#include <QPaintEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "Shared/ContentView.h"
 #include "Shared/brand/BrandGlyph.h"
@@ -11,6 +14,7 @@
 #include "Shared/watcher/ScreenshotWatcher.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/Fonts.h"
+#include "platform/Formatting.h"
 #include "platform/SoftLayers.h"
 #include "platform/widgets/MenuPicker.h"
 #include "platform/widgets/Palette.h"
@@ -43,11 +47,14 @@ class PanelContent : public QWidget {
   void setShadowed(QWidget* glyph) { glyph_ = glyph; }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     if (!glyph_) return;
+    const QRectF frame(glyph_->mapTo(this, QPoint(0, 0)), QSizeF(glyphSide, glyphSide));
+    // A repaint elsewhere in the panel (a slider's row while it is dragged) leaves the shadow be:
+    // it reaches three blur radii past the logo, and down by its offset.
+    if (!event->region().intersects(frame.adjusted(-56, -56, 56, 66).toAlignedRect())) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(glyph_->mapTo(this, QPoint(0, 0)), QSizeF(glyphSide, glyphSide));
     drawShadow(painter, continuousRoundedRect(frame, 24), QColor::fromRgbF(0, 0, 0, 0.12f), 18, QPointF(0, 10));
   }
 
@@ -91,6 +98,13 @@ QWidget* ContentView::slider(const NumberControl& control) {
   valueText->setTextFormat(Qt::PlainText);
   palette::useSecondaryLabel(*valueText);
   // The system sans faces here set digits at equal widths, so the text does not jitter while dragging.
+  // Sized once for the widest value the row can show: a label of fixed size asks for no layout
+  // pass of the panel when its text changes, on every step of a drag.
+  valueText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  int widest = 0;
+  for (const double v : {control.lower, control.upper, -std::max(std::abs(control.lower), std::abs(control.upper))})
+    widest = std::max(widest, valueText->fontMetrics().horizontalAdvance(formatNumber(v, control.fractionDigits)));
+  valueText->setFixedSize(widest + 2, valueText->sizeHint().height());
   caption->addWidget(titleText);
   caption->addStretch();
   caption->addWidget(valueText);

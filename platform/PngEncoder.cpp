@@ -44,6 +44,7 @@ constexpr int smoothBandLevel = 3;
 constexpr int smoothBandUpRowsPercent = 90;
 constexpr int smoothBandNonZeroPercent = 5;
 constexpr int upFilter = 2;
+constexpr std::size_t sampleBytes = 512;  // a stretch of 128 pixels in every 512 weighs the filters
 constexpr int paethFilter = 4;
 // The picture is always cut into the same bands, whatever the thread count, so the bytes depend
 // only on the picture: the export, the clipboard copy and the command line with any -j agree.
@@ -127,14 +128,15 @@ inline __m128i paethLanes(__m128i x, __m128i a, __m128i b, __m128i c) {
 }
 #endif
 
-// Paeth against the row above (all zero above the first row); 4 bytes per pixel.
-void paethRow(const std::uint8_t* cur, const std::uint8_t* up, std::size_t bytes, std::uint8_t* out) {
-  std::size_t i = 0;
-  for (; i < 4 && i < bytes; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(0, up[i], 0));
+// Paeth against the row above (all zero above the first row) for bytes [begin, end) of a row,
+// written at the same offsets of out; 4 bytes per pixel.
+void paethSpan(const std::uint8_t* cur, const std::uint8_t* up, std::size_t begin, std::size_t end, std::uint8_t* out) {
+  std::size_t i = begin;
+  for (; i < 4 && i < end; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(0, up[i], 0));
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i lowBytes = _mm_set1_epi16(0x00ff);
-  const std::size_t vectorEnd = vectorKernels() ? bytes : 0;
+  const std::size_t vectorEnd = vectorKernels() ? end : 0;
   for (; i + 16 <= vectorEnd; i += 16) {
     const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     const __m128i x = load(cur + i), a = load(cur + i - 4), b = load(up + i), c = load(up + i - 4);
@@ -147,7 +149,7 @@ void paethRow(const std::uint8_t* cur, const std::uint8_t* up, std::size_t bytes
                      _mm_packus_epi16(_mm_and_si128(low, lowBytes), _mm_and_si128(high, lowBytes)));
   }
 #endif
-  for (; i < bytes; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(cur[i - 4], up[i], up[i - 4]));
+  for (; i < end; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(cur[i - 4], up[i], up[i - 4]));
 }
 
 // Up: the difference to the row above.
@@ -233,7 +235,7 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
 
     band.rawBytes = std::size_t(band.endRow - band.firstRow) * (rowBytes + 1);
     std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[band.rawBytes]);
-    std::vector<std::uint8_t> paethFiltered(rowBytes);
+    std::vector<std::uint8_t> paethSample(rowBytes);
     std::uint8_t* out = filtered.get();
     int upRows = 0;
     std::size_t nonZero = 0;
@@ -243,18 +245,24 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
       const auto* c8 = reinterpret_cast<const std::uint8_t*>(cur.data());
       const auto* u8 = reinterpret_cast<const std::uint8_t*>(up.data());
       upRow(c8, u8, rowBytes, out + 1);
-      paethRow(c8, u8, rowBytes, paethFiltered.data());
       // Rows of finely varied smooth colour (a dithered gradient) predict better from the row above.
-      const std::size_t upWeight = rowWeight(out + 1, rowBytes), paethWeight = rowWeight(paethFiltered.data(), rowBytes);
+      // The two filters are weighed on a quarter of the row, spread along it, so that Paeth, by
+      // far the dearer, runs over the whole row only where it is kept.
+      std::size_t upWeight = 0, paethWeight = 0;
+      for (std::size_t at = 0; at < rowBytes; at += 4 * sampleBytes) {
+        const std::size_t end = std::min(rowBytes, at + sampleBytes);
+        paethSpan(c8, u8, at, end, paethSample.data());
+        upWeight += rowWeight(out + 1 + at, end - at);
+        paethWeight += rowWeight(paethSample.data() + at, end - at);
+      }
       if (upWeight < paethWeight) {
         *out = upFilter;
         ++upRows;
-        nonZero += upWeight;
       } else {
         *out = paethFilter;
-        nonZero += paethWeight;
-        std::memcpy(out + 1, paethFiltered.data(), rowBytes);
+        paethSpan(c8, u8, 0, rowBytes, out + 1);
       }
+      nonZero += rowWeight(out + 1, rowBytes);
       out += rowBytes + 1;
       std::swap(cur, up);
     }

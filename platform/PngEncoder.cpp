@@ -70,35 +70,37 @@ const std::array<std::uint8_t, 256 * 256>& unpremultiplyTable() {
 static_assert(std::endian::native == std::endian::little, "rows are assembled as little-endian words");
 
 // One source row of 0xAARRGGBB words into straight RGBA bytes (as little-endian 0xAABBGGRR words).
-// The swap runs over the whole row first, where the compiler vectorises it; only the few pixels
-// that are neither opaque nor fully transparent go through the table.
+// Four pixels at a time are swapped in one pass; only the few that are neither opaque nor fully
+// transparent go through the table.
 void toStraightRgba(const std::uint32_t* src, int width, bool premultiplied, bool opaque, std::uint32_t* out) {
   const std::uint32_t forcedAlpha = opaque ? 0xff000000u : 0u;
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t p = src[x] | forcedAlpha;
-    out[x] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
-  }
-  if (!premultiplied) return;
   const auto& table = unpremultiplyTable();
-  for (int x = 0; x < width; ++x) {
-#if defined(__SSE2__)
-    // Four opaque pixels at a time are passed over: most of a picture is.
-    if ((x & 3) == 0 && x + 4 <= width) {
-      const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
-      const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(words, alpha), alpha)) == 0xffff) {
-        x += 3;
-        continue;
-      }
-    }
-#endif
-    const std::uint32_t p = src[x];
+  const auto pixel = [&](std::uint32_t p) {
+    p |= forcedAlpha;
     const unsigned a = p >> 24;
-    if (a == 255) continue;
+    if (!premultiplied || a == 255) return (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
     const std::uint8_t* row = table.data() + a * 256;  // a == 0 maps every component to 0
-    out[x] = (std::uint32_t(a) << 24) | (std::uint32_t(row[p & 0xff]) << 16) | (std::uint32_t(row[(p >> 8) & 0xff]) << 8) |
-             row[(p >> 16) & 0xff];
+    return (std::uint32_t(a) << 24) | (std::uint32_t(row[p & 0xff]) << 16) | (std::uint32_t(row[(p >> 8) & 0xff]) << 8) |
+           row[(p >> 16) & 0xff];
+  };
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(int(0xff000000u)), forced = _mm_set1_epi32(int(forcedAlpha));
+  const __m128i greenAlpha = _mm_set1_epi32(int(0xff00ff00u)), low = _mm_set1_epi32(0xff);
+  const int vectorEnd = vectorKernels() ? width : 0;
+  for (; x + 4 <= vectorEnd; x += 4) {
+    const __m128i p = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), forced);
+    if (premultiplied && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) != 0xffff) {
+      for (int k = 0; k < 4; ++k) out[x + k] = pixel(src[x + k]);
+      continue;
+    }
+    const __m128i swapped = _mm_or_si128(_mm_and_si128(p, greenAlpha),
+                                         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
+                                                      _mm_slli_epi32(_mm_and_si128(p, low), 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), swapped);
   }
+#endif
+  for (; x < width; ++x) out[x] = pixel(src[x]);
 }
 
 inline std::uint8_t paethPredictor(int a, int b, int c) {

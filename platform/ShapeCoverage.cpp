@@ -92,14 +92,16 @@ ShapeCoverage ShapeCoverage::make(const QPainterPath& outline, const QRect& visi
   }
 
   const int stripes = (bounds.height() + stripeRows - 1) / stripeRows;
-  shape.rows_.resize(size_t(bounds.height()));
-  shape.bytes_.resize(size_t(stripes));
+  shape.stripes_.resize(size_t(stripes));
   auto level = [](double v) { return std::clamp(int(std::lround(std::min(1.0, std::abs(v)) * 255)), 0, 255); };
 
   // Stripes of rows are independent: each takes the edges that cross it and sums its own rows.
   parallelFor(stripes, std::max(1, threads), [&](int stripe) {
     const int r0 = top + stripe * stripeRows, r1 = std::min(bottom, r0 + stripeRows);
-    std::vector<std::vector<Cell>> cells(size_t(r1 - r0));
+    // Kept per thread: the rows' cell lists keep their room from one outline to the next.
+    thread_local std::vector<std::vector<Cell>> cells;
+    if (cells.size() < size_t(stripeRows)) cells.resize(size_t(stripeRows));
+    for (auto& row : cells) row.clear();
     // One piece's part inside row r, from x a to x b (either order) over signed height dy.
     auto addRowPiece = [&](int r, double a, double b, double dy) {
       std::vector<Cell>& row = cells[size_t(r - r0)];
@@ -141,21 +143,26 @@ ShapeCoverage ShapeCoverage::make(const QPainterPath& outline, const QRect& visi
     }
 
     // Each row: cells summed from the left into runs of constant or per-pixel coverage.
-    std::vector<uchar>& bytes = shape.bytes_[size_t(stripe)];
+    Stripe& out = shape.stripes_[size_t(stripe)];
+    out.rows.assign(size_t(r1 - r0), {0, 0});
+    std::vector<uchar>& bytes = out.bytes;
+    std::vector<Stored>& runs = out.runs;
     for (int r = r0; r < r1; ++r) {
       std::vector<Cell>& row = cells[size_t(r - r0)];
+      const int first = int(runs.size());
+      out.rows[size_t(r - r0)] = {first, first};
       if (row.empty()) continue;
       std::sort(row.begin(), row.end(), [](const Cell& a, const Cell& b) { return a.x < b.x; });
-      std::vector<Stored>& runs = shape.rows_[size_t(r - top)];
       double acc = 0;
+      auto any = [&] { return int(runs.size()) > first; };  // this row has a run
       auto addConstant = [&](int x0, int x1, int k) {
         if (x1 <= x0 || k == 0) return;
-        if (!runs.empty() && runs.back().x1 == x0 && runs.back().constant == k) runs.back().x1 = x1;
+        if (any() && runs.back().x1 == x0 && runs.back().constant == k) runs.back().x1 = x1;
         else runs.push_back({x0, x1, k, 0});
       };
       auto addPixel = [&](int x, int k) {
         if (k == 0) return;
-        if (runs.empty() || runs.back().x1 != x || runs.back().constant >= 0) runs.push_back({x, x, -1, int(bytes.size())});
+        if (!any() || runs.back().x1 != x || runs.back().constant >= 0) runs.push_back({x, x, -1, int(bytes.size())});
         bytes.push_back(uchar(k));
         runs.back().x1 = x + 1;
       };
@@ -171,16 +178,17 @@ ShapeCoverage ShapeCoverage::make(const QPainterPath& outline, const QRect& visi
           addConstant(next, x, level(acc));
           const int k = level(acc + area);
           // A cell whose pixel ends up as full as the span before it joins that span.
-          if (!runs.empty() && runs.back().constant == k && runs.back().x1 == x) runs.back().x1 = x + 1;
+          if (any() && runs.back().constant == k && runs.back().x1 == x) runs.back().x1 = x + 1;
           else addPixel(x, k);
           next = x + 1;
         }
         acc += cover;
       }
       addConstant(next, right, level(acc));
+      out.rows[size_t(r - r0)].second = int(runs.size());
     }
   });
-  if (std::all_of(shape.rows_.begin(), shape.rows_.end(), [](const auto& runs) { return runs.empty(); })) return {};
+  if (std::all_of(shape.stripes_.begin(), shape.stripes_.end(), [](const Stripe& s) { return s.runs.empty(); })) return {};
   shape.bounds_ = bounds;
   return shape;
 }

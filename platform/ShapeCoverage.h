@@ -34,8 +34,11 @@ class ShapeCoverage {
   template <typename Visit>
   void forEachRun(int y, int from, int to, Visit&& visit) const {
     if (y < bounds_.top() || y > bounds_.bottom()) return;
-    const uchar* bytes = bytes_[size_t((y - bounds_.top()) / stripeRows)].data();
-    for (const Stored& s : rows_[size_t(y - bounds_.top())]) {
+    const Stripe& stripe = stripes_[size_t((y - bounds_.top()) / stripeRows)];
+    const auto [first, last] = stripe.rows[size_t((y - bounds_.top()) % stripeRows)];
+    const uchar* bytes = stripe.bytes.data();
+    for (int i = first; i < last; ++i) {
+      const Stored& s = stripe.runs[size_t(i)];
       const int a = std::max(s.x0, from), b = std::min(s.x1, to);
       if (a >= b) continue;
       visit(Run{a, b, s.constant, s.constant >= 0 ? nullptr : bytes + s.offset + (a - s.x0)});
@@ -50,7 +53,7 @@ class ShapeCoverage {
 
   // The coverage of a device pixel, 0..1.
   [[nodiscard]] double coverageAt(int x, int y) const;
-  [[nodiscard]] bool isEmpty() const { return rows_.empty(); }
+  [[nodiscard]] bool isEmpty() const { return stripes_.empty(); }
   [[nodiscard]] QRect bounds() const { return bounds_; }
 
  private:
@@ -61,8 +64,14 @@ class ShapeCoverage {
     int offset;
   };
   QRect bounds_;
-  std::vector<std::vector<Stored>> rows_;
-  std::vector<std::vector<uchar>> bytes_;  // per stripe
+  // Each stripe's runs in one list, each row naming its part of it: a few allocations per stripe
+  // rather than one per row.
+  struct Stripe {
+    std::vector<std::pair<int, int>> rows;  // [first, last) of runs, per row of the stripe
+    std::vector<Stored> runs;
+    std::vector<uchar> bytes;
+  };
+  std::vector<Stripe> stripes_;
 };
 
 // Premultiplied src, scaled by coverage k (0..255), blended source-over onto dst; each product

@@ -1,5 +1,6 @@
 #include "Shared/composition/ExportRendering.h"
 
+#include <QColorSpace>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -33,8 +34,13 @@ QImage opaqueView(const QImage& screenshot, int threads) {
     }
   });
   if (!opaque.load()) return screenshot;
-  return QImage(screenshot.constBits(), screenshot.width(), screenshot.height(), screenshot.bytesPerLine(),
-                QImage::Format_RGB32);
+  QImage view(screenshot.constBits(), screenshot.width(), screenshot.height(), screenshot.bytesPerLine(),
+              QImage::Format_RGB32);
+  // The rest of what the screenshot says about its pixels goes along, though the render reads
+  // none of it that changes the picture.
+  view.setDevicePixelRatio(screenshot.devicePixelRatio());
+  view.setColorSpace(screenshot.colorSpace());
+  return view;
 }
 
 QImage render(const QImage& screenshot, const CaptureSettings& settings, QSizeF canvas, double scale, int threads) {

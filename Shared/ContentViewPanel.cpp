@@ -1,4 +1,5 @@
 // The control panel: brand header, import, the four groups, export and remove.
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QSlider>
@@ -6,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Shared/ContentView.h"
 #include "Shared/brand/BrandGlyph.h"
@@ -27,16 +29,38 @@ namespace {
 
 constexpr double glyphSide = 74;
 
+// Soft layers are built for the device pixels a painter can reach. A widget's painter reaches its
+// window's backing store, where a scrolled panel lies partly above the top, and a repaint after a
+// scroll covers only a strip; drawn straight onto the widget, the logo's soft parts then came
+// out cut. Both pieces of artwork are drawn once into pictures of their own, at the screen's
+// ratio, and copied from there.
+QImage paintedAtRatio(QSizeF size, double ratio, const std::function<void(QPainter&)>& paint) {
+  QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+               QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paint(painter);
+  return image;
+}
+
 class GlyphView : public QWidget {
  public:
   explicit GlyphView(QWidget* parent) : QWidget(parent) { setFixedSize(int(glyphSide), int(glyphSide)); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    const double ratio = devicePixelRatioF();
+    if (picture_.isNull() || picture_.devicePixelRatio() != ratio)
+      picture_ = paintedAtRatio(size(), ratio, [this](QPainter& p) { BrandGlyph{}.paint(p, QRectF(rect())); });
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    BrandGlyph{}.paint(painter, QRectF(rect()));
+    painter.drawImage(QPointF(0, 0), picture_);
   }
+
+ private:
+  QImage picture_;
 };
 
 // The panel's content. It paints the logo's drop shadow beneath its children, because the shadow
@@ -49,17 +73,29 @@ class PanelContent : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     if (!glyph_) return;
-    const QRectF frame(glyph_->mapTo(this, QPoint(0, 0)), QSizeF(glyphSide, glyphSide));
-    // A repaint elsewhere in the panel (a slider's row while it is dragged) leaves the shadow be:
-    // it reaches three blur radii past the logo, and down by its offset.
-    if (!event->region().intersects(frame.adjusted(-56, -56, 56, 66).toAlignedRect())) return;
+    const double ratio = devicePixelRatioF();
+    // The shadow's blur (radius 18) fades out within 3.2 radii of the logo, moved 10 down.
+    constexpr double reach = 60;
+    const QPointF origin(-reach, -reach + shadowDrop);
+    const QRectF area(QPointF(glyph_->mapTo(this, QPoint(0, 0))) + origin,
+                      QSizeF(glyphSide + 2 * reach, glyphSide + 2 * reach));
+    // A repaint elsewhere in the panel (a slider's row while it is dragged) leaves the shadow be.
+    if (!event->region().intersects(area.toAlignedRect())) return;
+    if (shadow_.isNull() || shadow_.devicePixelRatio() != ratio) {
+      shadow_ = paintedAtRatio(area.size(), ratio, [&](QPainter& p) {
+        p.translate(-origin);
+        drawShadow(p, continuousRoundedRect(QRectF(0, 0, glyphSide, glyphSide), 24),
+                   QColor::fromRgbF(0, 0, 0, 0.12f), 18, QPointF(0, shadowDrop));
+      });
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    drawShadow(painter, continuousRoundedRect(frame, 24), QColor::fromRgbF(0, 0, 0, 0.12f), 18, QPointF(0, 10));
+    painter.drawImage(area.topLeft(), shadow_);
   }
 
  private:
+  static constexpr double shadowDrop = 10;
   QWidget* glyph_ = nullptr;
+  QImage shadow_;
 };
 
 }  // namespace

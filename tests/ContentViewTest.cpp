@@ -343,5 +343,52 @@ TEST_F(ContentViewTest, ASliderStepRepaintsThePreviewAndItsOwnRowOnly) {
   }
 }
 
+// A widget's painter draws into its window's backing store, at the place the widget lies in the
+// window: below the menu and toolbar, or above the top when the sidebar is scrolled, where a
+// repaint after a scroll covers only a strip. The logo and its shadow must come out the same
+// wherever the painter puts the panel and however much of it is repainted.
+TEST_F(ContentViewTest, LogoAndItsShadowDoNotDependOnWhereThePanelIsPainted) {
+  window->resize(1200, 800);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QWidget* glyph = window->findChild<QWidget*>("brandGlyph");
+  ASSERT_NE(glyph, nullptr);
+  QWidget* content = glyph->parentWidget()->parentWidget();
+  ASSERT_NE(content, nullptr);
+  const QRect logo(glyph->mapTo(content, QPoint(0, 0)), glyph->size());
+  auto painted = [&](QPoint offset, const QRegion& region) {
+    QImage image(content->size() + QSize(0, 200), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    content->render(&image, offset, region);
+    return image;
+  };
+  const QImage reference = painted({0, 0}, QRegion(content->rect()));
+  // Under the logo, in the gap and behind the title (the shadow falls 10 points down), and
+  // inside the logo under its card, which casts a shadow of its own.
+  const int x = logo.center().x();
+  const std::vector<QPoint> probes = {{x, logo.bottom() + 3}, {x, logo.bottom() + 9}, {x, logo.bottom() + 17},
+                                      {x, logo.center().y() + 20}};
+  const QRgb away = reference.pixel(content->width() - 4, logo.bottom() + 3);  // beyond the shadow
+  EXPECT_LT(qGray(reference.pixel(probes[0])), qGray(away) - 3) << "no shadow under the logo";
+
+  const QRect strip(0, logo.bottom() - 30, content->width(), 60);
+  struct Case {
+    const char* name;
+    QPoint offset;  // where the strip's top left lands
+    QRegion region;
+  } cases[] = {{"whole panel placed lower", {0, 120}, QRegion(content->rect())},
+               {"strip across the logo's lower edge", {0, 0}, QRegion(strip)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage image = painted(c.offset, c.region);
+    const QPoint shift = c.offset - c.region.boundingRect().topLeft();
+    for (QPoint p : probes) {
+      const QRgb want = reference.pixel(p), got = image.pixel(p + shift);
+      EXPECT_NEAR(qGray(got), qGray(want), 1) << p.x() << "," << p.y();
+      EXPECT_NEAR(qRed(got), qRed(want), 1) << p.x() << "," << p.y();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantorel

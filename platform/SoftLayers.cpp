@@ -48,44 +48,48 @@ std::vector<float> gaussianKernel(double sigma) {
 }
 
 // Separable Gaussian of a float plane (row major, w × h), in place.
-void blurPlane(std::vector<float>& plane, int w, int h, double sigma, BlurEdges edges) {
+// Lines are blurred independently, so threads > 1 shares each pass's lines out without changing
+// a value.
+void blurPlane(std::vector<float>& plane, int w, int h, double sigma, BlurEdges edges, int threads = 1) {
   if (!(sigma > 0) || w <= 0 || h <= 0) return;
   const std::vector<float> k = gaussianKernel(sigma);
   const int r = int(k.size() / 2);
   const bool extend = edges == BlurEdges::extend;
-  std::vector<float> line(size_t(std::max(w, h) + 2 * r));
-  std::vector<int> runEnd(line.size());
   auto pass = [&](int count, int length, auto index) {
-    for (int n = 0; n < count; ++n) {
-      for (int i = 0; i < length + 2 * r; ++i) {
-        int j = i - r;
-        if (j < 0 || j >= length) {
-          if (!extend) {
-            line[size_t(i)] = 0;
+    forEachBand(count, 32, std::max(1, threads), [&](int first, int last) {
+      std::vector<float> line(size_t(length + 2 * r));
+      std::vector<int> runEnd(line.size());
+      for (int n = first; n < last; ++n) {
+        for (int i = 0; i < length + 2 * r; ++i) {
+          int j = i - r;
+          if (j < 0 || j >= length) {
+            if (!extend) {
+              line[size_t(i)] = 0;
+              continue;
+            }
+            j = std::clamp(j, 0, length - 1);
+          }
+          line[size_t(i)] = plane[index(n, j)];
+        }
+        // Masks of shapes are mostly flat (0 far outside, 1 deep inside): where the whole window
+        // holds one value the blur leaves it as it is, so only windows that straddle a change are
+        // summed. runEnd[i] is where the run of equal values starting at i ends.
+        const int total = length + 2 * r;
+        runEnd[size_t(total - 1)] = total;
+        for (int i = total - 2; i >= 0; --i)
+          runEnd[size_t(i)] = line[size_t(i)] == line[size_t(i) + 1] ? runEnd[size_t(i) + 1] : i + 1;
+        for (int i = 0; i < length; ++i) {
+          const float* src = &line[size_t(i)];
+          if (runEnd[size_t(i)] > i + 2 * r) {
+            plane[index(n, i)] = src[0];
             continue;
           }
-          j = std::clamp(j, 0, length - 1);
+          float acc = 0;
+          for (size_t t = 0; t < k.size(); ++t) acc += src[t] * k[t];
+          plane[index(n, i)] = acc;
         }
-        line[size_t(i)] = plane[index(n, j)];
       }
-      // Masks of shapes are mostly flat (0 far outside, 1 deep inside): where the whole window
-      // holds one value the blur leaves it as it is, so only windows that straddle a change are
-      // summed. runEnd[i] is where the run of equal values starting at i ends.
-      const int total = length + 2 * r;
-      runEnd[size_t(total - 1)] = total;
-      for (int i = total - 2; i >= 0; --i)
-        runEnd[size_t(i)] = line[size_t(i)] == line[size_t(i) + 1] ? runEnd[size_t(i) + 1] : i + 1;
-      for (int i = 0; i < length; ++i) {
-        const float* src = &line[size_t(i)];
-        if (runEnd[size_t(i)] > i + 2 * r) {
-          plane[index(n, i)] = src[0];
-          continue;
-        }
-        float acc = 0;
-        for (size_t t = 0; t < k.size(); ++t) acc += src[t] * k[t];
-        plane[index(n, i)] = acc;
-      }
-    }
+    });
   };
   pass(h, w, [w](int row, int x) { return size_t(row) * size_t(w) + size_t(x); });
   pass(w, h, [w](int col, int y) { return size_t(y) * size_t(w) + size_t(col); });
@@ -505,7 +509,7 @@ SoftShape SoftShape::make(const QPainterPath& shape, const QTransform& toDevice,
 }
 
 SoftShape SoftShape::make(const std::vector<Caster>& group, const QTransform& toDevice, double sigma,
-                          const QRect& visible) {
+                          const QRect& visible, int threads) {
   SoftShape layer;
   layer.toDevice_ = toDevice;
   QRectF content;
@@ -558,7 +562,7 @@ SoftShape SoftShape::make(const std::vector<Caster>& group, const QTransform& to
     float* out = &layer.coverage_[size_t(y) * size_t(layer.lowWidth_)];
     for (int x = 0; x < layer.lowWidth_; ++x) out[x] = row[x] / 255.0f;
   }
-  blurPlane(layer.coverage_, layer.lowWidth_, layer.lowHeight_, reducedSigma(s, f), BlurEdges::transparent);
+  blurPlane(layer.coverage_, layer.lowWidth_, layer.lowHeight_, reducedSigma(s, f), BlurEdges::transparent, threads);
   layer.tint_ = std::make_shared<TintCache>();
   return layer;
 }

@@ -51,7 +51,7 @@ class SoftShape {
   // Unblurred (sigma under a quarter pixel) the parts are drawn one by one, so parts outside the
   // opaque ones should not overlap each other.
   [[nodiscard]] static SoftShape make(const std::vector<Caster>& group, const QTransform& toDevice, double sigma,
-                                      const QRect& visible);
+                                      const QRect& visible, int threads = 1);
 
   // Draws the layer in color (its opacity included) with source-over, wherever painter's current
   // device transform maps the layer's original coordinates. covered (a convex polygon in the

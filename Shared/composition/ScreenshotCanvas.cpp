@@ -424,7 +424,7 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
       group.push_back({outerHalf, borderOpacity});
     }
     for (SoftShape::Caster& c : group) c.shape.translate(0, shadowDrop * sigma);
-    f.shadow = std::make_shared<const SoftShape>(SoftShape::make(group, f.tilt * f.toDevice, sigma, canvasPixels));
+    f.shadow = std::make_shared<const SoftShape>(SoftShape::make(group, f.tilt * f.toDevice, sigma, canvasPixels, threads));
     if (shadowCache)
       *shadowCache = CanvasRenderCache::Shadow{L.card, L.screenshot, L.plateRadius, s.cornerRadius, L.topBar, s.showBorder,
                                                sigma, L.cardCentre, s.rotation, scale, pixels, f.shadow};

@@ -106,16 +106,19 @@ TEST(VectorKernels, AreaScalerMatchesItsScalarForm) {
   }
 }
 
-TEST(VectorKernels, BilinearSpansMatchTheirScalarForm) {
-  QRandomGenerator random(13);
+// Draws random screenshots, turned, scaled and moved so that runs both stay inside the image and
+// reach past its edge, through one span loop with and without its vector path.
+template <typename Draw>
+void expectSpanLoopSameBothWays(quint32 seed, int minSide, int widthRange, int heightRange, double minScale,
+                                double scaleRange, const Draw& draw) {
+  QRandomGenerator random(seed);
   for (int trial = 0; trial < 60; ++trial) {
-    const int w = 4 + int(random.bounded(60)), h = 4 + int(random.bounded(40));
+    const int w = minSide + int(random.bounded(widthRange)), h = minSide + int(random.bounded(heightRange));
     const RandomImage source(random, w, h, int(random.bounded(4)), trial % 2 == 0);
     const RandomImage backdrop(random, 80, 60, 0, false);
-    // Turned, scaled and moved so that runs both stay inside the image and reach past its edge.
     const QTransform toDevice = QTransform::fromTranslate(-w / 2.0, -h / 2.0) *
                                 QTransform().rotate(random.bounded(40.0) - 20) *
-                                QTransform::fromScale(0.6 + random.bounded(1.2), 0.6 + random.bounded(1.2)) *
+                                QTransform::fromScale(minScale + random.bounded(scaleRange), minScale + random.bounded(scaleRange)) *
                                 QTransform::fromTranslate(40 + random.bounded(8.0), 30 + random.bounded(8.0));
     std::vector<InteriorBand> spans;
     for (int y = 0; y < 60; y += 3) {
@@ -126,40 +129,22 @@ TEST(VectorKernels, BilinearSpansMatchTheirScalarForm) {
     expectSameBothWays(
         [&] {
           QImage target = backdrop.image.copy();
-          drawBilinearSpans(target, origin, source.image, toDevice, spans);
+          draw(target, origin, source.image, toDevice, spans);
           return target;
         },
         "trial " + std::to_string(trial));
   }
 }
 
+TEST(VectorKernels, BilinearSpansMatchTheirScalarForm) {
+  expectSpanLoopSameBothWays(13, 4, 60, 40, 0.6, 1.2, [](auto&... args) { drawBilinearSpans(args...); });
+}
+
 // The box loop's vector path takes boxes of up to two image pixels with every tap inside the
 // image; scales from 0.34 to 1.6 give it both, and boxes of up to three pixels that only the
-// plain loop draws.
+// plain loop draws. Its screenshots are mostly larger than the target.
 TEST(VectorKernels, BoxFilteredSpansMatchTheirScalarForm) {
-  QRandomGenerator random(17);
-  for (int trial = 0; trial < 60; ++trial) {
-    const int w = 8 + int(random.bounded(140)), h = 8 + int(random.bounded(100));  // mostly larger than the target
-    const RandomImage source(random, w, h, int(random.bounded(4)), trial % 2 == 0);
-    const RandomImage backdrop(random, 80, 60, 0, false);
-    const QTransform toDevice = QTransform::fromTranslate(-w / 2.0, -h / 2.0) *
-                                QTransform().rotate(random.bounded(40.0) - 20) *
-                                QTransform::fromScale(0.34 + random.bounded(1.26), 0.34 + random.bounded(1.26)) *
-                                QTransform::fromTranslate(40 + random.bounded(8.0), 30 + random.bounded(8.0));
-    std::vector<InteriorBand> spans;
-    for (int y = 0; y < 60; y += 3) {
-      const int x0 = int(random.bounded(40));
-      spans.push_back({y, 3, x0, x0 + int(random.bounded(41))});
-    }
-    const QPoint origin(int(random.bounded(3)), 0);
-    expectSameBothWays(
-        [&] {
-          QImage target = backdrop.image.copy();
-          drawBoxFilteredSpans(target, origin, source.image, toDevice, spans);
-          return target;
-        },
-        "trial " + std::to_string(trial));
-  }
+  expectSpanLoopSameBothWays(17, 8, 140, 100, 0.34, 1.26, [](auto&... args) { drawBoxFilteredSpans(args...); });
 }
 
 TEST(VectorKernels, PngBytesDoNotDependOnTheVectorLoops) {

@@ -153,6 +153,7 @@ struct CanvasRenderCache::Screenshot {
   qint64 sourceKey = 0;
   QImage source;               // premultiplied copy of the screenshot
   bool opaque = false;         // every pixel of source has full alpha
+  QImage sourcePixels;         // what source reads when it is an opaque view of an alpha-format screenshot
   std::vector<QImage> halves;  // successive halvings, for large downscales
   std::vector<QImage> padded;  // the source ([0]) and its halvings, with a border of repeated pixels
   // The preview's levels also step by √2 between halvings (each one area-averaged from the
@@ -230,6 +231,14 @@ QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Sc
     c.sourceKey = image.cacheKey();
     c.source = premultiplied(image);
     c.opaque = cache && isOpaque(c.source, threads);  // the export does not pay for the scan
+    if (c.opaque && c.source.format() == QImage::Format_ARGB32_Premultiplied) {
+      // Decoded and pasted screenshots nearly always come with an alpha channel that is opaque
+      // all over. Seen as opaque, every level is too, and an upright frame is copied through
+      // the clip rather than blended (a third of a frame at ratio 2); the pixels are the same.
+      c.sourcePixels = c.source;
+      c.source = QImage(c.sourcePixels.constBits(), c.sourcePixels.width(), c.sourcePixels.height(),
+                        c.sourcePixels.bytesPerLine(), QImage::Format_RGB32);
+    }
   }
   const QImage* level = &c.source;
   size_t depth = 0;

@@ -396,80 +396,21 @@ QRect paintedDeviceRect(const QPainter& painter) {
 
 namespace {
 
-// The same blur at 16 bits a channel, for layers that are dithered down later.
-QImage gaussianBlurredDeep(const QImage& src, double sigma, BlurEdges edges) {
-  const int w = src.width(), h = src.height();
-  const int f = reductionFactor(sigma);
-  const int lw = (w + f - 1) / f, lh = (h + f - 1) / f;
-  std::vector<float> planes[4];  // red, green, blue, alpha
-  for (auto& p : planes) p.assign(size_t(lw) * size_t(lh), 0.0f);
-  std::vector<float> counts(size_t(lw) * size_t(lh), 0.0f);
-  for (int y = 0; y < h; ++y) {
-    const quint16* row = reinterpret_cast<const quint16*>(src.constScanLine(y));
-    const size_t base = size_t(y / f) * size_t(lw);
-    for (int x = 0; x < w; ++x) {
-      const size_t i = base + size_t(x / f);
-      for (int c = 0; c < 4; ++c) planes[c][i] += float(row[4 * x + c]);
-      counts[i] += 1;
-    }
-  }
-  const float full = float(f * f);
-  for (size_t i = 0; i < counts.size(); ++i) {
-    const float n = edges == BlurEdges::extend ? counts[i] : full;
-    for (auto& p : planes) p[i] /= n;
-  }
-  const double sl = reducedSigma(sigma, f);
-  for (auto& p : planes) blurPlane(p, lw, lh, sl, edges);
-
-  QImage out(w, h, QImage::Format_RGBA64_Premultiplied);
-  if (out.isNull()) return out;
-  std::vector<Tap> xs(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) xs[size_t(x)] = tapFor(x, 0, f, lw);
-  for (int y = 0; y < h; ++y) {
-    const Tap ty = tapFor(y, 0, f, lh);
-    quint16* row = reinterpret_cast<quint16*>(out.scanLine(y));
-    const size_t r0 = size_t(ty.i0) * size_t(lw), r1 = size_t(ty.i1) * size_t(lw);
-    for (int x = 0; x < w; ++x) {
-      const Tap& tx = xs[size_t(x)];
-      int c[4];
-      for (int k = 0; k < 4; ++k) {
-        const std::vector<float>& p = planes[k];
-        const float top = p[r0 + size_t(tx.i0)] + (p[r0 + size_t(tx.i1)] - p[r0 + size_t(tx.i0)]) * tx.w;
-        const float bottom = p[r1 + size_t(tx.i0)] + (p[r1 + size_t(tx.i1)] - p[r1 + size_t(tx.i0)]) * tx.w;
-        c[k] = std::clamp(int(top + (bottom - top) * ty.w + 0.5f), 0, 65535);
-      }
-      for (int k = 0; k < 3; ++k) row[4 * x + k] = quint16(std::min(c[k], c[3]));
-      row[4 * x + 3] = quint16(c[3]);
-    }
-  }
-  out.setDevicePixelRatio(src.devicePixelRatio());
-  return out;
-}
-
-}  // namespace
-
-QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges) {
-  if (image.isNull() || !(sigma > 0)) return image;
-  if (image.format() == QImage::Format_RGBA64_Premultiplied) return gaussianBlurredDeep(image, sigma, edges);
-  const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const int w = src.width(), h = src.height();
+// Both depths of the blur: the picture averaged onto a grid f times coarser, each of its four
+// planes blurred there, and the grid scaled back up bilinearly. sum(y, planes, base, f) adds row
+// y's pixels to their cells, which start at index base; put(y, x, c) stores one output pixel from
+// its four plane values, rounded and clamped to 0..top.
+template <typename Sum, typename Put>
+void blurOnReducedGrid(int w, int h, double sigma, BlurEdges edges, int top, const Sum& sum, const Put& put) {
   const int f = reductionFactor(sigma);
   const int lw = (w + f - 1) / f, lh = (h + f - 1) / f;
   std::vector<float> planes[4];
   for (auto& p : planes) p.assign(size_t(lw) * size_t(lh), 0.0f);
   std::vector<float> counts(size_t(lw) * size_t(lh), 0.0f);
   for (int y = 0; y < h; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
     const size_t base = size_t(y / f) * size_t(lw);
-    for (int x = 0; x < w; ++x) {
-      const size_t i = base + size_t(x / f);
-      const QRgb p = row[x];
-      planes[0][i] += float(qAlpha(p));
-      planes[1][i] += float(qRed(p));
-      planes[2][i] += float(qGreen(p));
-      planes[3][i] += float(qBlue(p));
-      counts[i] += 1;
-    }
+    sum(y, planes, base, f);
+    for (int x = 0; x < w; ++x) counts[base + size_t(x / f)] += 1;
   }
   // A cell cut by the image edge averages what it holds when the edge repeats, and counts the
   // missing part as transparent otherwise.
@@ -481,25 +422,71 @@ QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges) {
   const double sl = reducedSigma(sigma, f);
   for (auto& p : planes) blurPlane(p, lw, lh, sl, edges);
 
-  QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
   std::vector<Tap> xs(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) xs[size_t(x)] = tapFor(x, 0, f, lw);
   for (int y = 0; y < h; ++y) {
     const Tap ty = tapFor(y, 0, f, lh);
-    QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     const size_t r0 = size_t(ty.i0) * size_t(lw), r1 = size_t(ty.i1) * size_t(lw);
     for (int x = 0; x < w; ++x) {
       const Tap& tx = xs[size_t(x)];
       int c[4];
       for (int k = 0; k < 4; ++k) {
         const std::vector<float>& p = planes[k];
-        const float top = p[r0 + size_t(tx.i0)] + (p[r0 + size_t(tx.i1)] - p[r0 + size_t(tx.i0)]) * tx.w;
-        const float bottom = p[r1 + size_t(tx.i0)] + (p[r1 + size_t(tx.i1)] - p[r1 + size_t(tx.i0)]) * tx.w;
-        c[k] = std::clamp(int(top + (bottom - top) * ty.w + 0.5f), 0, 255);
+        const float upper = p[r0 + size_t(tx.i0)] + (p[r0 + size_t(tx.i1)] - p[r0 + size_t(tx.i0)]) * tx.w;
+        const float lower = p[r1 + size_t(tx.i0)] + (p[r1 + size_t(tx.i1)] - p[r1 + size_t(tx.i0)]) * tx.w;
+        c[k] = std::clamp(int(upper + (lower - upper) * ty.w + 0.5f), 0, top);
       }
-      row[x] = qRgba(std::min(c[1], c[0]), std::min(c[2], c[0]), std::min(c[3], c[0]), c[0]);
+      put(y, x, c);
     }
   }
+}
+
+// The same blur at 16 bits a channel, for layers that are dithered down later.
+QImage gaussianBlurredDeep(const QImage& src, double sigma, BlurEdges edges) {
+  QImage out(src.width(), src.height(), QImage::Format_RGBA64_Premultiplied);
+  if (out.isNull()) return out;
+  // Planes: red, green, blue, alpha, as the pixels hold them.
+  blurOnReducedGrid(
+      src.width(), src.height(), sigma, edges, 65535,
+      [&](int y, std::vector<float>* planes, size_t base, int f) {
+        const quint16* row = reinterpret_cast<const quint16*>(src.constScanLine(y));
+        for (int x = 0; x < src.width(); ++x)
+          for (int c = 0; c < 4; ++c) planes[c][base + size_t(x / f)] += float(row[4 * x + c]);
+      },
+      [bits = out.bits(), bpl = out.bytesPerLine()](int y, int x, const int* c) {
+        quint16* px = reinterpret_cast<quint16*>(bits + y * bpl) + 4 * x;
+        for (int k = 0; k < 3; ++k) px[k] = quint16(std::min(c[k], c[3]));
+        px[3] = quint16(c[3]);
+      });
+  out.setDevicePixelRatio(src.devicePixelRatio());
+  return out;
+}
+
+}  // namespace
+
+QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges) {
+  if (image.isNull() || !(sigma > 0)) return image;
+  if (image.format() == QImage::Format_RGBA64_Premultiplied) return gaussianBlurredDeep(image, sigma, edges);
+  const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(src.width(), src.height(), QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return out;
+  // Planes: alpha, red, green, blue.
+  blurOnReducedGrid(
+      src.width(), src.height(), sigma, edges, 255,
+      [&](int y, std::vector<float>* planes, size_t base, int f) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < src.width(); ++x) {
+          const size_t i = base + size_t(x / f);
+          const QRgb p = row[x];
+          planes[0][i] += float(qAlpha(p));
+          planes[1][i] += float(qRed(p));
+          planes[2][i] += float(qGreen(p));
+          planes[3][i] += float(qBlue(p));
+        }
+      },
+      [bits = out.bits(), bpl = out.bytesPerLine()](int y, int x, const int* c) {
+        reinterpret_cast<QRgb*>(bits + y * bpl)[x] = qRgba(std::min(c[1], c[0]), std::min(c[2], c[0]), std::min(c[3], c[0]), c[0]);
+      });
   out.setDevicePixelRatio(image.devicePixelRatio());
   return out;
 }

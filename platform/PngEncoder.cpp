@@ -7,8 +7,8 @@
 // Sections: unpremultiplying and filtering rows; deflating a band and ending it on a byte
 // boundary; joining the bands into one zlib stream; writing the chunks.
 //
-// Every row is Up- or Paeth-filtered, whichever leaves fewer non-zero bytes, and deflated by
-// libdeflate at its fastest level, or a deeper one for bands of smooth rows: measured on the
+// Every row is Up- or Paeth-filtered, whichever leaves fewer non-zero bytes, and each band is
+// deflated by libdeflate at a level chosen from how its filtered bytes look: measured on the
 // export picture, that is both faster and smaller than Qt's writer and than zlib at levels 1–3.
 // libdeflate always marks its last block final, so a band that is followed by another is walked
 // once, block by block, to find where that last block starts and ends; its final bit is cleared
@@ -34,15 +34,20 @@
 namespace vantorel {
 namespace {
 
+// Busy bands (the photo and the dense text of a screenshot) at the fastest level: every deeper one
+// costs them far more time than it saves bytes.
 constexpr int deflateLevel = 1;
+// Bands whose filtered bytes are nearly all zero (flat fills, sparse text, the frosted plate) are
+// deflated at least as fast by the lazy search as by the fastest level's, whose matches stop short
+// there, and 4–10 % smaller: on the export picture 20 KB smaller in all at the same time.
+constexpr int sparseBandLevel = 6;
+constexpr int sparseBandNonZeroPercent = 8;
 // Bands where nearly every row takes the Up filter and the steps left are not rare are dithered
-// smooth layers (the backdrop's margins, the shadow): their sparse ±1 steps leave repeats that the
-// fastest level's single hash candidate misses and a deeper search finds. On the export picture
-// that is the top and bottom band, 24 KB smaller at level 3; bands of smooth rows that are almost
-// all zero (the frosted plate) gain nothing from it, busy bands little for much more time.
+// smooth layers (the backdrop's margins, the shadow): their ±1 steps leave repeats that the
+// fastest level's single hash candidate misses and a greedy search over chains finds, 12 % fewer
+// bytes for about 10 % more time there.
 constexpr int smoothBandLevel = 3;
 constexpr int smoothBandUpRowsPercent = 90;
-constexpr int smoothBandNonZeroPercent = 5;
 constexpr int upFilter = 2;
 constexpr std::size_t sampleBytes = 512;  // a stretch of 128 pixels in every 512 weighs the filters
 constexpr int paethFilter = 4;
@@ -270,10 +275,10 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
     }
     band.adler = libdeflate_adler32(1, filtered.get(), band.rawBytes);
 
-    const bool smooth = upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent &&
-                        nonZero * 100 >= band.rawBytes * smoothBandNonZeroPercent;
-    std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(
-        libdeflate_alloc_compressor(smooth ? smoothBandLevel : deflateLevel));
+    const bool sparse = nonZero * 100 < band.rawBytes * sparseBandNonZeroPercent;
+    const bool smooth = upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent;
+    const int level = sparse ? sparseBandLevel : smooth ? smoothBandLevel : deflateLevel;
+    std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(libdeflate_alloc_compressor(level));
     if (!compressor) return;
     // Left uninitialised: only the pages the compressor writes are ever touched.
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), band.rawBytes);

@@ -263,6 +263,39 @@ void upscaleAcrossRow(const quint32* low, const int* i0, const int* i1, const qu
   upscaleAcrossRowScalar(low, i0 + x, i1 + x, w + x, count - x, out + x);
 }
 
+void upscaleAcrossDeepRowScalar(const quint16* low, const int* i0, const int* i1, const quint32* w, int count,
+                                quint16* out) {
+  for (int x = 0; x < count; ++x) {
+    const quint16* a = low + 4 * i0[x];
+    const quint16* b = low + 4 * i1[x];
+    for (int c = 0; c < 4; ++c) out[4 * x + c] = quint16((a[c] * (256 - w[x]) + b[c] * w[x] + 128) >> 8);
+  }
+}
+
+void upscaleAcrossDeepRow(const quint16* low, const int* i0, const int* i1, const quint32* w, int count, quint16* out) {
+  int x = 0;
+#ifdef __SSE2__
+  // The words are made signed (less 32768) so that one multiply-add gives a × (256 − w) + b × w
+  // for each channel, less 32768 × 256, which the bias restores before the shift: the same
+  // integers as the scalar form. The results, less 32768 again, pack as signed words.
+  const __m128i flip = _mm_set1_epi16(short(0x8000));
+  const __m128i bias = _mm_set1_epi32(32768 * 256 + 128), half = _mm_set1_epi32(32768);
+  auto pixel = [&](int at) {
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(low + 4 * i0[at]));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(low + 4 * i1[at]));
+    const __m128i ab = _mm_xor_si128(_mm_unpacklo_epi16(a, b), flip);
+    const __m128i weights = _mm_set1_epi32(int((w[at] << 16) | (256 - w[at])));
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(ab, weights), bias);
+    return _mm_sub_epi32(_mm_srai_epi32(sum, 8), half);
+  };
+  for (; vectorKernels() && x + 2 <= count; x += 2) {
+    const __m128i packed = _mm_xor_si128(_mm_packs_epi32(pixel(x), pixel(x + 1)), flip);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), packed);
+  }
+#endif
+  upscaleAcrossDeepRowScalar(low, i0 + x, i1 + x, w + x, count - x, out + 4 * x);
+}
+
 void upscaleBlendRowsScalar(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out) {
   for (int x = 0; x < count; ++x) out[x] = mix256(upper[x], 256 - wy, lower[x], wy);
 }
@@ -297,16 +330,10 @@ UpscaleAcross::UpscaleAcross(const QImage& low, int factor, int x0, int x1, int 
   if (deep_) {
     // 16 bits a channel across, rounded; the weights are the 8-bit path's.
     forEachBand(low.height(), 16, threads, [&](int j0, int j1) {
-      for (int j = j0; j < j1; ++j) {
-        const quint16* in = reinterpret_cast<const quint16*>(low.constScanLine(j));
-        quint16* out = reinterpret_cast<quint16*>(rows_.scanLine(j));
-        for (int x = 0; x < x1 - x0; ++x) {
-          const quint16* a = in + 4 * taps.i0[size_t(x)];
-          const quint16* b = in + 4 * taps.i1[size_t(x)];
-          const quint32 w = taps.w[size_t(x)];
-          for (int c = 0; c < 4; ++c) out[4 * x + c] = quint16((a[c] * (256 - w) + b[c] * w + 128) >> 8);
-        }
-      }
+      clearUpperVectorState();
+      for (int j = j0; j < j1; ++j)
+        upscaleAcrossDeepRow(reinterpret_cast<const quint16*>(low.constScanLine(j)), taps.i0.data(), taps.i1.data(),
+                             taps.w.data(), x1 - x0, reinterpret_cast<quint16*>(rows_.scanLine(j)));
     });
     return;
   }
@@ -400,54 +427,64 @@ namespace {
 // planes blurred there, and the grid scaled back up bilinearly. sum(y, planes, base, f) adds row
 // y's pixels to their cells, which start at index base; put(y, x, c) stores one output pixel from
 // its four plane values, rounded and clamped to 0..top.
+// Every stage shares its rows (or planes) out over threads; each cell, line and pixel is still
+// computed by one hand in the same order, so no value depends on the thread count.
 template <typename Sum, typename Put>
-void blurOnReducedGrid(int w, int h, double sigma, BlurEdges edges, int top, const Sum& sum, const Put& put) {
+void blurOnReducedGrid(int w, int h, double sigma, BlurEdges edges, int top, int threads, const Sum& sum,
+                       const Put& put) {
   const int f = reductionFactor(sigma);
   const int lw = (w + f - 1) / f, lh = (h + f - 1) / f;
   std::vector<float> planes[4];
   for (auto& p : planes) p.assign(size_t(lw) * size_t(lh), 0.0f);
-  std::vector<float> counts(size_t(lw) * size_t(lh), 0.0f);
-  for (int y = 0; y < h; ++y) {
-    const size_t base = size_t(y / f) * size_t(lw);
-    sum(y, planes, base, f);
-    for (int x = 0; x < w; ++x) counts[base + size_t(x / f)] += 1;
-  }
   // A cell cut by the image edge averages what it holds when the edge repeats, and counts the
   // missing part as transparent otherwise.
   const float full = float(f * f);
-  for (size_t i = 0; i < counts.size(); ++i) {
-    const float n = edges == BlurEdges::extend ? counts[i] : full;
-    for (auto& p : planes) p[i] /= n;
-  }
+  forEachBand(lh, 8, threads, [&](int j0, int j1) {
+    std::vector<float> counts(static_cast<size_t>(lw));
+    for (int j = j0; j < j1; ++j) {
+      const size_t base = size_t(j) * size_t(lw);
+      std::fill(counts.begin(), counts.end(), 0.0f);
+      for (int y = j * f; y < std::min(h, (j + 1) * f); ++y) {
+        sum(y, planes, base, f);
+        for (int x = 0; x < w; ++x) counts[size_t(x / f)] += 1;
+      }
+      for (size_t i = 0; i < size_t(lw); ++i) {
+        const float n = edges == BlurEdges::extend ? counts[i] : full;
+        for (auto& p : planes) p[base + i] /= n;
+      }
+    }
+  });
   const double sl = reducedSigma(sigma, f);
-  for (auto& p : planes) blurPlane(p, lw, lh, sl, edges);
+  parallelFor(4, threads, [&](int k) { blurPlane(planes[k], lw, lh, sl, edges, std::max(1, threads / 4)); });
 
   std::vector<Tap> xs(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) xs[size_t(x)] = tapFor(x, 0, f, lw);
-  for (int y = 0; y < h; ++y) {
-    const Tap ty = tapFor(y, 0, f, lh);
-    const size_t r0 = size_t(ty.i0) * size_t(lw), r1 = size_t(ty.i1) * size_t(lw);
-    for (int x = 0; x < w; ++x) {
-      const Tap& tx = xs[size_t(x)];
-      int c[4];
-      for (int k = 0; k < 4; ++k) {
-        const std::vector<float>& p = planes[k];
-        const float upper = p[r0 + size_t(tx.i0)] + (p[r0 + size_t(tx.i1)] - p[r0 + size_t(tx.i0)]) * tx.w;
-        const float lower = p[r1 + size_t(tx.i0)] + (p[r1 + size_t(tx.i1)] - p[r1 + size_t(tx.i0)]) * tx.w;
-        c[k] = std::clamp(int(upper + (lower - upper) * ty.w + 0.5f), 0, top);
+  forEachBand(h, 16, threads, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const Tap ty = tapFor(y, 0, f, lh);
+      const size_t r0 = size_t(ty.i0) * size_t(lw), r1 = size_t(ty.i1) * size_t(lw);
+      for (int x = 0; x < w; ++x) {
+        const Tap& tx = xs[size_t(x)];
+        int c[4];
+        for (int k = 0; k < 4; ++k) {
+          const std::vector<float>& p = planes[k];
+          const float upper = p[r0 + size_t(tx.i0)] + (p[r0 + size_t(tx.i1)] - p[r0 + size_t(tx.i0)]) * tx.w;
+          const float lower = p[r1 + size_t(tx.i0)] + (p[r1 + size_t(tx.i1)] - p[r1 + size_t(tx.i0)]) * tx.w;
+          c[k] = std::clamp(int(upper + (lower - upper) * ty.w + 0.5f), 0, top);
+        }
+        put(y, x, c);
       }
-      put(y, x, c);
     }
-  }
+  });
 }
 
 // The same blur at 16 bits a channel, for layers that are dithered down later.
-QImage gaussianBlurredDeep(const QImage& src, double sigma, BlurEdges edges) {
+QImage gaussianBlurredDeep(const QImage& src, double sigma, BlurEdges edges, int threads) {
   QImage out(src.width(), src.height(), QImage::Format_RGBA64_Premultiplied);
   if (out.isNull()) return out;
   // Planes: red, green, blue, alpha, as the pixels hold them.
   blurOnReducedGrid(
-      src.width(), src.height(), sigma, edges, 65535,
+      src.width(), src.height(), sigma, edges, 65535, threads,
       [&](int y, std::vector<float>* planes, size_t base, int f) {
         const quint16* row = reinterpret_cast<const quint16*>(src.constScanLine(y));
         for (int x = 0; x < src.width(); ++x)
@@ -464,15 +501,16 @@ QImage gaussianBlurredDeep(const QImage& src, double sigma, BlurEdges edges) {
 
 }  // namespace
 
-QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges) {
+QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges, int threads) {
   if (image.isNull() || !(sigma > 0)) return image;
-  if (image.format() == QImage::Format_RGBA64_Premultiplied) return gaussianBlurredDeep(image, sigma, edges);
+  threads = std::clamp(threads, 1, 64);
+  if (image.format() == QImage::Format_RGBA64_Premultiplied) return gaussianBlurredDeep(image, sigma, edges, threads);
   const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QImage out(src.width(), src.height(), QImage::Format_ARGB32_Premultiplied);
   if (out.isNull()) return out;
   // Planes: alpha, red, green, blue.
   blurOnReducedGrid(
-      src.width(), src.height(), sigma, edges, 255,
+      src.width(), src.height(), sigma, edges, 255, threads,
       [&](int y, std::vector<float>* planes, size_t base, int f) {
         const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         for (int x = 0; x < src.width(); ++x) {

@@ -25,8 +25,10 @@ enum class BlurEdges {
   extend,       // the edge pixels repeat: a backdrop stays opaque up to its edges
 };
 
-// A copy of a premultiplied image blurred by a Gaussian of standard deviation sigma pixels.
-[[nodiscard]] QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges = BlurEdges::transparent);
+// A copy of a premultiplied image blurred by a Gaussian of standard deviation sigma pixels, its
+// work shared out over up to threads threads (the pixels do not depend on how many).
+[[nodiscard]] QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges = BlurEdges::transparent,
+                                     int threads = 1);
 
 // The coverage of a shape blurred by a Gaussian, held at reduced resolution in device pixels and
 // drawn in a colour. Prepared once, it can be drawn by several painters that share the device
@@ -137,6 +139,10 @@ class UpscaleAcross {
 // One reduced row across: out[x] = low[i0[x]] and low[i1[x]] mixed, w[x] out of 256 towards the second.
 void upscaleAcrossRow(const quint32* low, const int* i0, const int* i1, const quint32* w, int count, quint32* out);
 void upscaleAcrossRowScalar(const quint32* low, const int* i0, const int* i1, const quint32* w, int count, quint32* out);
+// The same across a reduced row of 16 bits a channel (RGBA64): each channel rounded to the nearest.
+void upscaleAcrossDeepRow(const quint16* low, const int* i0, const int* i1, const quint32* w, int count, quint16* out);
+void upscaleAcrossDeepRowScalar(const quint16* low, const int* i0, const int* i1, const quint32* w, int count,
+                                quint16* out);
 // Two interpolated rows mixed, wy out of 256 towards lower.
 void upscaleBlendRows(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out);
 void upscaleBlendRowsScalar(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out);

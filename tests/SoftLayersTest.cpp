@@ -50,6 +50,29 @@ TEST(SoftLayers, BlurIsWithinTwoLevelsOfAnExactGaussian) {
   }
 }
 
+// The blur shares its cells, lines and rows out over threads: every count must give the same
+// pixels, at both depths and edge rules, on sizes that do not divide into the reduced grid.
+TEST(SoftLayers, BlurDoesNotDependOnTheThreadCount) {
+  for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA64_Premultiplied}) {
+    QImage image(203, 131, format);
+    image.fill(Qt::transparent);
+    {
+      QPainter p(&image);
+      QLinearGradient ramp(0, 0, 203, 131);
+      ramp.setColorAt(0, QColor(20, 200, 90, 255));
+      ramp.setColorAt(1, QColor(240, 30, 60, 120));
+      p.fillRect(QRect(9, 5, 170, 118), ramp);
+    }
+    for (const BlurEdges edges : {BlurEdges::transparent, BlurEdges::extend}) {
+      for (const double sigma : {2.0, 11.0}) {
+        SCOPED_TRACE(testing::Message() << format << " sigma " << sigma << " extend " << (edges == BlurEdges::extend));
+        const QImage one = gaussianBlurred(image, sigma, edges, 1);
+        for (const int threads : {3, 8}) EXPECT_TRUE(gaussianBlurred(image, sigma, edges, threads) == one) << threads;
+      }
+    }
+  }
+}
+
 TEST(SoftLayers, ShadowFollowsThePaintersTransformAndPixelRatio) {
   // A thin bar rotated by 90 degrees must cast a vertical shadow, on a 2× device at twice the size.
   QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);

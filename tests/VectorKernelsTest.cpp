@@ -63,6 +63,14 @@ TEST(VectorKernels, ScaleUpRowsMatchTheirScalarForms) {
     upscaleAcrossRow(low.data(), i0.data(), i1.data(), w.data(), count, a.data() + offset);
     upscaleAcrossRowScalar(low.data(), i0.data(), i1.data(), w.data(), count, b.data() + offset);
     EXPECT_EQ(a, b) << "across, " << count << " pixels";
+    // 16-bit channels over the whole range, the extremes among them, where a signed lane or a
+    // product's carry would go wrong first.
+    std::vector<quint16> deepLow(size_t(lowWidth) * 4);
+    for (quint16& c : deepLow) c = random.bounded(4) == 0 ? quint16(random.bounded(2) * 65535) : quint16(random.bounded(65536));
+    std::vector<quint16> da(size_t(count + 4) * 4), db(da.size());
+    upscaleAcrossDeepRow(deepLow.data(), i0.data(), i1.data(), w.data(), count, da.data() + 4 * offset);
+    upscaleAcrossDeepRowScalar(deepLow.data(), i0.data(), i1.data(), w.data(), count, db.data() + 4 * offset);
+    EXPECT_EQ(da, db) << "deep across, " << count << " pixels";
     const quint32 wy = random.bounded(257);
     upscaleBlendRows(upper.data() + offset, lower.data(), wy, count, a.data());
     upscaleBlendRowsScalar(upper.data() + offset, lower.data(), wy, count, b.data());

@@ -264,7 +264,8 @@ QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Sc
 // them to 8; the grid's last row and column reach past the canvas edge, so the background is
 // painted that far too (its ramp only shifts by under a grid cell at the far corner) and scaling
 // up never blends with emptiness.
-QImage reducedBackdrop(QSize pixels, double scale, const ScreenshotCanvasLayout& layout, const CaptureSettings& s) {
+QImage reducedBackdrop(QSize pixels, double scale, const ScreenshotCanvasLayout& layout, const CaptureSettings& s,
+                       int threads) {
   const int f = backdropReduction;
   QImage low((pixels.width() + f - 1) / f, (pixels.height() + f - 1) / f, QImage::Format_RGBA64_Premultiplied);
   low.fill(Qt::transparent);
@@ -279,34 +280,45 @@ QImage reducedBackdrop(QSize pixels, double scale, const ScreenshotCanvasLayout&
     QPainterPath a, b;
     a.addEllipse(layout.bloomACentre, r, r);
     b.addEllipse(layout.bloomBCentre, r, r);
-    SoftShape::make(a, toLow, bloomABlur, low.rect()).blend(low, {0, 0}, Color::white().withOpacity(bloomAOpacity).toQColor());
-    SoftShape::make(b, toLow, bloomBBlur, low.rect()).blend(low, {0, 0}, Color::black().withOpacity(bloomBOpacity).toQColor());
+    const SoftShape blooms[2] = {SoftShape::make({{a, 1.0}}, toLow, bloomABlur, low.rect(), threads),
+                                 SoftShape::make({{b, 1.0}}, toLow, bloomBBlur, low.rect(), threads)};
+    const QColor colours[2] = {Color::white().withOpacity(bloomAOpacity).toQColor(),
+                               Color::black().withOpacity(bloomBOpacity).toQColor()};
+    // Each pixel takes both blooms in turn, whichever hand blends its rows.
+    uchar* bits = low.bits();
+    forEachBand(low.height(), 16, threads, [&](int y0, int y1) {
+      QImage band(bits + qsizetype(y0) * low.bytesPerLine(), low.width(), y1 - y0, low.bytesPerLine(), low.format());
+      for (int i = 0; i < 2; ++i) blooms[i].blend(band, {0, y0}, colours[i]);
+    });
   }
   return low;
 }
 
-QImage frostedMaterial(const QImage& reducedBackdrop, double scale) {
-  QImage frosted = gaussianBlurred(reducedBackdrop, materialBlur * scale / backdropReduction, BlurEdges::extend);
+QImage frostedMaterial(const QImage& reducedBackdrop, double scale, int threads) {
+  QImage frosted = gaussianBlurred(reducedBackdrop, materialBlur * scale / backdropReduction, BlurEdges::extend, threads);
   if (frosted.format() != QImage::Format_RGBA64_Premultiplied) return frosted;
   const float w = float(materialWhite), k = float(materialSaturation);
-  for (int y = 0; y < frosted.height(); ++y) {
-    QRgba64* row = reinterpret_cast<QRgba64*>(frosted.scanLine(y));
-    for (int x = 0; x < frosted.width(); ++x) {
-      const QRgba64 px = row[x];
-      const int alpha = px.alpha();
-      if (alpha == 0) continue;
-      // Straight colour in 0..1, saturated about its luma, washed with white, premultiplied again.
-      const float a = float(alpha) / 65535.0f, unit = 1.0f / float(alpha);
-      const float c[3] = {float(px.red()) * unit, float(px.green()) * unit, float(px.blue()) * unit};
-      const float luma = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
-      quint16 out[3];
-      for (int i = 0; i < 3; ++i) {
-        const float saturated = std::clamp(luma + (c[i] - luma) * k, 0.0f, 1.0f);
-        out[i] = quint16(std::min(float(alpha), (saturated * (1 - w) + w) * a * 65535.0f + 0.5f));
+  frosted.bits();  // detach once, before the bands share it
+  forEachBand(frosted.height(), 16, threads, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      QRgba64* row = reinterpret_cast<QRgba64*>(frosted.scanLine(y));
+      for (int x = 0; x < frosted.width(); ++x) {
+        const QRgba64 px = row[x];
+        const int alpha = px.alpha();
+        if (alpha == 0) continue;
+        // Straight colour in 0..1, saturated about its luma, washed with white, premultiplied again.
+        const float a = float(alpha) / 65535.0f, unit = 1.0f / float(alpha);
+        const float c[3] = {float(px.red()) * unit, float(px.green()) * unit, float(px.blue()) * unit};
+        const float luma = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+        quint16 out[3];
+        for (int i = 0; i < 3; ++i) {
+          const float saturated = std::clamp(luma + (c[i] - luma) * k, 0.0f, 1.0f);
+          out[i] = quint16(std::min(float(alpha), (saturated * (1 - w) + w) * a * 65535.0f + 0.5f));
+        }
+        row[x] = QRgba64::fromRgba64(out[0], out[1], out[2], quint16(alpha));
       }
-      row[x] = QRgba64::fromRgba64(out[0], out[1], out[2], quint16(alpha));
     }
-  }
+  });
   return frosted;
 }
 
@@ -341,10 +353,10 @@ struct Frame {
   std::shared_ptr<const FrameOutlines> outlines;
 };
 
-BackdropLayer makeBackdropLayer(const Frame& f, QSizeF size, int threads, bool plain) {
+BackdropLayer makeBackdropLayer(const Frame& f, QSizeF size, int threads, bool plain, bool kept) {
   const CaptureSettings& s = *f.settings;
-  BackdropLayer layer{size, f.scale, s.background, s.glassHighlight, reducedBackdrop(f.pixels, f.scale, f.layout, s), {}, {}, {}};
-  layer.frostedLow = frostedMaterial(layer.low, f.scale);
+  BackdropLayer layer{size, f.scale, s.background, s.glassHighlight, reducedBackdrop(f.pixels, f.scale, f.layout, s, threads), {}, {}, {}};
+  layer.frostedLow = frostedMaterial(layer.low, f.scale, threads);
   if (plain) {
     // Painted and blurred deep all the same (a sixteenth of the pixels, once per look); only the
     // per-frame scale-up, which touches every device pixel, drops to 8 bits.
@@ -353,7 +365,12 @@ BackdropLayer makeBackdropLayer(const Frame& f, QSizeF size, int threads, bool p
   }
   const int w = f.pixels.width();
   layer.backdrop = std::make_shared<const UpscaleAcross>(layer.low, backdropReduction, 0, w, threads);
-  layer.frosted = std::make_shared<const UpscaleAcross>(layer.frostedLow, backdropReduction, 0, w, threads);
+  // Kept for later frames, the material spans the canvas, since the plate moves; used once, only
+  // the plate's columns show it.
+  const int m0 = kept ? 0 : std::max(0, f.plateDeviceBounds.left());
+  const int m1 = kept ? w : std::min(w, f.plateDeviceBounds.right() + 1);
+  if (m1 > m0) layer.frosted = std::make_shared<const UpscaleAcross>(layer.frostedLow, backdropReduction, m0, m1, threads);
+  else layer.frosted = std::make_shared<const UpscaleAcross>();
   return layer;
 }
 
@@ -366,7 +383,7 @@ void fillBackdrops(Frame& f, QSizeF size, int threads, CanvasRenderCache::Backdr
     auto found = std::find_if(layers.begin(), layers.end(), [&](const BackdropLayer& l) { return l.matches(size, f.scale, s); });
     if (found == layers.end()) {
       if (layers.size() >= CanvasRenderCache::Backdrops::capacity) layers.pop_back();
-      layers.insert(layers.begin(), makeBackdropLayer(f, size, threads, cache->plain));
+      layers.insert(layers.begin(), makeBackdropLayer(f, size, threads, cache->plain, true));
     } else if (found != layers.begin()) {
       std::rotate(layers.begin(), found, found + 1);
     }
@@ -383,7 +400,7 @@ void fillBackdrops(Frame& f, QSizeF size, int threads, CanvasRenderCache::Backdr
     }
     layer = &front;
   } else {
-    fresh = makeBackdropLayer(f, size, threads, false);
+    fresh = makeBackdropLayer(f, size, threads, false, false);
   }
   f.backdrop = layer->backdrop;
   f.frosted = layer->frosted;

@@ -858,4 +858,56 @@ void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
       .draw(painter, color);
 }
 
+void overRowScalar(const quint32* src, quint32* dst, int count) {
+  for (int x = 0; x < count; ++x) {
+    const quint32 s = src[x], keep = 255 - (s >> 24);
+    if (keep == 255) continue;
+    quint32 mixed = s;
+    if (keep != 0) {
+      const quint32 d = dst[x];
+      for (int shift = 0; shift < 32; shift += 8) {
+        // d × keep / 255 rounded to nearest, exactly, over 0..255²; the sum stays within its byte
+        // because a premultiplied channel is at most its alpha.
+        const quint32 t = ((d >> shift) & 0xff) * keep + 128;
+        mixed += ((t + (t >> 8)) >> 8) << shift;
+      }
+    }
+    dst[x] = mixed;
+  }
+}
+
+void overRow(const quint32* src, quint32* dst, int count) {
+  int x = 0;
+#ifdef __SSE2__
+  // Four pixels at a time in 16-bit lanes; d × keep + 128 + its high byte stays below 2¹⁶.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
+  const __m128i all = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+  const int vectorEnd = vectorKernels() ? count : 0;
+  for (; x + 4 <= vectorEnd; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    const __m128i alpha = _mm_and_si128(s, alphaBits);
+    const int transparent = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+    if (transparent == 0xffff) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBits)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), s);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+    auto keepOf = [&](__m128i s16) {  // 255 − alpha in every lane of its pixel
+      const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
+      return _mm_sub_epi16(all, a);
+    };
+    auto scaled = [&](__m128i d16, __m128i keep) {
+      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, keep), half);
+      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const __m128i lo = scaled(_mm_unpacklo_epi8(d, zero), keepOf(_mm_unpacklo_epi8(s, zero)));
+    const __m128i hi = scaled(_mm_unpackhi_epi8(d, zero), keepOf(_mm_unpackhi_epi8(s, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_add_epi8(s, _mm_packus_epi16(lo, hi)));
+  }
+#endif
+  overRowScalar(src + x, dst + x, count - x);
+}
+
 }  // namespace vantorel

@@ -152,6 +152,11 @@ void upscaleBlendRowsScalar(const quint32* upper, const quint32* lower, quint32 
 void shadeRow(quint32* px, const float* cover, int count, int x, int y, const float colour[4]);
 void shadeRowScalar(quint32* px, const float* cover, int count, int x, int y, const float colour[4]);
 
+// A finished layer laid over another: premultiplied src source-over onto dst, each product
+// rounded to nearest, so a layer kept apart from its backdrop composites as a painter would.
+void overRow(const quint32* src, quint32* dst, int count);
+void overRowScalar(const quint32* src, quint32* dst, int count);
+
 // Rows [top, top + rows) whose pixels [x0, x1) all lie well inside a convex polygon (a pixel and a
 // half in from its outline), in bands of a few rows over rect: what an opaque shape painted later
 // covers anyway, or what a faster loop may paint instead of the painter.

@@ -12,6 +12,7 @@
 #include "platform/BilinearSpans.h"
 #include "platform/BoxSpans.h"
 #include "platform/PngEncoder.h"
+#include "platform/ShapeCoverage.h"
 #include "platform/SoftLayers.h"
 #include "platform/VectorState.h"
 
@@ -98,6 +99,32 @@ TEST(VectorKernels, ShadowBlendMatchesItsScalarForm) {
     shadeRow(vector.data() + offset, cover.data() + offset, count, x, 0, colour);
     shadeRowScalar(scalar.data() + offset, cover.data() + offset, count, x, 0, colour);
     EXPECT_EQ(vector, scalar) << "trial " << trial;
+  }
+}
+
+// Layers laid over a backdrop, with runs of clear and of opaque pixels (the vector loop's
+// shortcuts) among translucent ones; both forms also agree with the coverage blend at full
+// coverage, an independently written source-over.
+TEST(VectorKernels, LayerOverMatchesItsScalarFormAndSourceOver) {
+  QRandomGenerator random(23);
+  auto premultiplied = [&](quint32 a) {
+    return (a << 24) | (random.bounded(a + 1) << 16) | (random.bounded(a + 1) << 8) | random.bounded(a + 1);
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    const int count = int(random.bounded(70)), offset = int(random.bounded(4));
+    std::vector<quint32> src(size_t(count + 4)), dst(size_t(count + 4));
+    const int kind = trial % 3;  // 0: any alpha; 1: mostly clear; 2: mostly opaque
+    for (quint32& px : src) {
+      const quint32 pick = random.bounded(4);
+      px = premultiplied(kind == 1 && pick ? 0 : kind == 2 && pick ? 255 : random.bounded(256));
+    }
+    for (quint32& px : dst) px = premultiplied(random.bounded(256));
+    std::vector<quint32> vector = dst, scalar = dst, oracle = dst;
+    overRow(src.data(), vector.data() + offset, count);
+    overRowScalar(src.data(), scalar.data() + offset, count);
+    for (int x = 0; x < count; ++x) oracle[size_t(x + offset)] = coverageOver(src[size_t(x)], dst[size_t(x + offset)], 255);
+    EXPECT_EQ(vector, scalar) << "trial " << trial;
+    EXPECT_EQ(scalar, oracle) << "trial " << trial;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "Shared/brand/BrandGlyph.h"
 #include "platform/Color.h"
 #include "platform/ContinuousRoundedRect.h"
+#include "platform/ShapeCoverage.h"
 #include "platform/SoftLayers.h"
 
 namespace vantorel {
@@ -134,9 +135,9 @@ struct PictureKey {
 };
 
 // One picture in layers. Only the backdrop follows the preset, so a preset change paints the
-// backdrop at reduced resolution (it is smooth everywhere), scales it up into the canvas's rows
-// and lays the kept card layer over it; the outer shadow, the card and the rim are painted once
-// per size and scale.
+// backdrop at reduced resolution (it is smooth everywhere), scales it up straight into the
+// canvas's rows and lays the kept layers under and over it there, with the picture's own loops;
+// the outer shadow, the card and the rim are painted once per size and scale.
 struct Picture {
   PictureKey key;
   std::vector<Color> colors;  // those the picture shows now
@@ -145,12 +146,12 @@ struct Picture {
   QRect canvas;       // image pixels the canvas can touch
   QImage under;       // over canvas: the outer shadow alone
   QImage over;        // over canvas: the sample card, its shadow and the rim
-  QImage backdrop;    // over canvas: the backdrop scaled up, painted again on a preset change
-  QPainterPath shape;  // the canvas's outline in canvas points
-  // Where the canvas rectangle only partly covers a pixel (its edges at fractional positions):
-  // the gradient is filled with that coverage, under the clip's own.
-  QImage rectCoverage;                          // Alpha8, over canvas
-  std::vector<std::pair<int, int>> fullColumns;  // per row of canvas: columns fully inside it
+  // Over canvas, the backdrop's share of each pixel: the canvas rectangle's own coverage (its
+  // edges may sit at fractional positions) within the rounded clip's, as a fresh painting fills
+  // the gradient into the rectangle through the clip.
+  QImage coverage;                               // Alpha8
+  std::vector<std::pair<int, int>> fullColumns;  // per row of canvas: columns of full coverage
+  std::vector<std::pair<int, int>> overColumns;  // per row of canvas: where over is not clear
   QTransform toCanvas;  // canvas points to pixels of the canvas rectangle
 };
 
@@ -270,7 +271,6 @@ namespace {
 bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransform& toImage) {
   const WelcomeCanvasLayout layout = layoutWelcomeCanvas(size, buttonSize);
   const QPainterPath shape = continuousRoundedRect(layout.canvas, canvasRadius);
-  picture.shape = shape;
   picture.image.fill(Qt::transparent);
   {
     QPainter p(&picture.image);
@@ -285,21 +285,27 @@ bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransfo
   picture.toCanvas = toImage * QTransform::fromTranslate(-c.left(), -c.top());
   picture.under = picture.image.copy(c);
   picture.over = QImage(c.size(), QImage::Format_ARGB32_Premultiplied);
-  picture.backdrop = QImage(c.size(), QImage::Format_ARGB32_Premultiplied);
-  if (picture.under.isNull() || picture.over.isNull() || picture.backdrop.isNull()) return false;
+  picture.coverage = QImage(c.size(), QImage::Format_Alpha8);
+  if (picture.under.isNull() || picture.over.isNull() || picture.coverage.isNull()) return false;
   picture.over.fill(Qt::transparent);
-  picture.rectCoverage = QImage(c.size(), QImage::Format_Alpha8);
-  if (picture.rectCoverage.isNull()) return false;
-  picture.rectCoverage.fill(Qt::transparent);
-  {
-    QPainter p(&picture.rectCoverage);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setTransform(picture.toCanvas);
-    p.fillRect(layout.canvas, Qt::black);
-  }
+  picture.coverage.fill(Qt::transparent);
+  // The rectangle's coverage of a pixel is the product of its row's and its column's shares, so
+  // only the rounded outline needs rasterising.
+  const QRectF rect = picture.toCanvas.mapRect(layout.canvas);
+  auto shares = [](int count, double from, double to) {
+    std::vector<double> share(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) share[size_t(i)] = std::clamp(std::min(i + 1.0, to) - std::max(double(i), from), 0.0, 1.0);
+    return share;
+  };
+  const std::vector<double> columns = shares(c.width(), rect.left(), rect.right());
+  const std::vector<double> rows = shares(c.height(), rect.top(), rect.bottom());
+  const ShapeCoverage clip = ShapeCoverage::make(picture.toCanvas.map(shape), QRect(QPoint(0, 0), c.size()));
   picture.fullColumns.assign(size_t(c.height()), {0, 0});
   for (int y = 0; y < c.height(); ++y) {
-    const uchar* m = picture.rectCoverage.constScanLine(y);
+    uchar* m = picture.coverage.scanLine(y);
+    clip.forEachRun(y, 0, c.width(), [&](const ShapeCoverage::Run& run) {
+      for (int x = run.x0; x < run.x1; ++x) m[x] = uchar(std::lround(run.at(x) * columns[size_t(x)] * rows[size_t(y)]));
+    });
     int a = 0, b = c.width();
     while (a < b && m[a] != 255) ++a;
     while (b > a && m[b - 1] != 255) --b;
@@ -316,6 +322,15 @@ bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransfo
     paintSampleCard(p, layout.sampleCard);
     p.restore();
     p.strokePath(shape, QPen(Color::white().withOpacity(0.4).toQColor(), 1));
+  }
+  // Premultiplied: a clear pixel is zero in every channel, and lays nothing over the backdrop.
+  picture.overColumns.assign(size_t(c.height()), {0, 0});
+  for (int y = 0; y < c.height(); ++y) {
+    const quint32* o = reinterpret_cast<const quint32*>(picture.over.constScanLine(y));
+    int a = 0, b = c.width();
+    while (a < b && o[a] == 0) ++a;
+    while (b > a && o[b - 1] == 0) --b;
+    picture.overColumns[size_t(y)] = {a, b};
   }
   return true;
 }
@@ -337,33 +352,35 @@ void paintBackdrop(Picture& picture, const WelcomeCanvas& canvas, QSizeF size) {
     canvas.settings.background.paint(p, reach);
     paintBlooms(p, QRectF(QPointF(0, 0), size));
   }
+  // The gradients and the blooms are opaque colours and light laid over them, so the backdrop
+  // hides the outer shadow wherever it fully covers a pixel; a translucent one would not, and
+  // then every pixel takes the blend.
+  quint32 alphas = 0xff000000u;
+  for (int y = 0; y < low.height(); ++y) {
+    const quint32* row = reinterpret_cast<const quint32*>(low.constScanLine(y));
+    for (int x = 0; x < low.width(); ++x) alphas &= row[x];
+  }
+  const bool opaque = alphas == 0xff000000u;
   const UpscaleAcross backdrop(low, f, f, f + c.width());
   for (int y = 0; y < c.height(); ++y) {
-    quint32* row = reinterpret_cast<quint32*>(picture.backdrop.scanLine(y));
+    quint32* row = reinterpret_cast<quint32*>(picture.image.scanLine(c.top() + y)) + c.left();
     backdrop.row(y + f, f, f + c.width(), row);
-    const auto [a, b] = picture.fullColumns[size_t(y)];
-    const uchar* m = picture.rectCoverage.constScanLine(y);
-    for (int x = 0; x < c.width(); x = (x + 1 == a && b > a) ? b : x + 1) {
-      if (x >= a && x < b) continue;
-      const quint32 k = m[x], px = row[x];
-      quint32 scaled = 0;
-      for (int shift = 0; shift < 32; shift += 8) scaled |= ((((px >> shift) & 0xff) * k + 127) / 255) << shift;
-      row[x] = scaled;
+    // As a fresh painting lays it: the outer shadow, the backdrop by its coverage, the card layer.
+    const auto [a, b] = opaque ? picture.fullColumns[size_t(y)] : std::pair{0, 0};
+    const quint32* under = reinterpret_cast<const quint32*>(picture.under.constScanLine(y));
+    const uchar* m = picture.coverage.constScanLine(y);
+    auto blend = [&](int from, int to) {
+      for (int x = from; x < to; ++x) row[x] = coverageOver(row[x], under[x], m[x]);
+    };
+    if (b > a) {
+      blend(0, a);
+      blend(b, c.width());
+    } else {
+      blend(0, c.width());
     }
+    const auto [oa, ob] = picture.overColumns[size_t(y)];
+    overRow(reinterpret_cast<const quint32*>(picture.over.constScanLine(y)) + oa, row + oa, ob - oa);
   }
-  // As a fresh painting lays it: the shadow, the backdrop through the canvas's antialiased clip,
-  // then the card layer.
-  QPainter p(&picture.image);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(c.topLeft(), picture.under);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setTransform(picture.toCanvas * QTransform::fromTranslate(c.left(), c.top()));
-  p.setClipPath(picture.shape);
-  p.resetTransform();
-  p.drawImage(c.topLeft(), picture.backdrop);
-  p.setClipping(false);
-  p.drawImage(c.topLeft(), picture.over);
 }
 
 }  // namespace

@@ -212,46 +212,56 @@ void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int
 }
 
 // Output rows [y0, y1) from the vertical taps down and the packed horizontal ones, each written
-// where rowOut(y) points.
+// where rowOut(y) points. The taps may index a border of pad pixels around the image that repeat
+// its edge: an edge row stands in for the rows beyond it, and the vertically averaged row is
+// extended by its edge values, which is what averaging a padded copy down would give.
 template <typename RowOut>
-void separableRows(const QImage& image, const Taps& down, const PackedTaps& packed, int pairs, int width, int y0,
-                   int y1, RowOut rowOut) {
+void separableRows(const QImage& image, int pad, const Taps& down, const PackedTaps& packed, int pairs, int width,
+                   int y0, int y1, RowOut rowOut) {
   clearUpperVectorState();
-  const int sw = image.width();
+  const int sw = image.width(), sh = image.height();
   // The vertically averaged row in 1/128 of a level (so it fits a signed 16-bit lane), with
   // room after its end for the zero-weighted partners of the last taps.
-  std::vector<qint16> column(size_t(sw + 2 * pairs + 2) * 4, 0);
+  std::vector<qint16> column(size_t(sw + 2 * pad + 2 * pairs + 2) * 4, 0);
+  qint16* inner = column.data() + size_t(pad) * 4;
   std::vector<const uchar*> rows(size_t(2 * pairs));
   std::vector<qint32> rowWeights(size_t(2 * pairs));
   for (int y = y0; y < y1; ++y) {
     const int first = down.first[size_t(y)];
+    // Only the taps that weigh anything are summed (a missing partner adds 0 to each sum).
+    const int count = down.count[size_t(y)];
     for (int k = 0; k < 2 * pairs; ++k) {
-      const bool real = k < down.count[size_t(y)];
-      rows[size_t(k)] = image.constScanLine(real ? first + k : first);
+      const bool real = k < count;
+      rows[size_t(k)] = image.constScanLine(std::clamp((real ? first + k : first) - pad, 0, sh - 1));
       rowWeights[size_t(k)] = real ? qint32(down.weights[size_t(y) * size_t(down.maxCount) + size_t(k)]) : 0;
     }
-    verticalPass(rows.data(), rowWeights.data(), pairs, size_t(sw) * 4, column.data());
+    verticalPass(rows.data(), rowWeights.data(), (count + 1) / 2, size_t(sw) * 4, inner);
+    for (int x = 0; x < pad; ++x) {
+      std::copy_n(inner, 4, column.data() + 4 * x);
+      std::copy_n(inner + size_t(sw - 1) * 4, 4, inner + size_t(sw + x) * 4);
+    }
     horizontalPass(column.data(), packed, pairs, width, rowOut(y));
   }
 }
 
 }  // namespace
 
-QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region) {
-  if (image.isNull() || region.isEmpty() || !(frame.width() > 0) || !(frame.height() > 0)) return {};
+QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad) {
+  if (image.isNull() || region.isEmpty() || !(frame.width() > 0) || !(frame.height() > 0) || pad < 0) return {};
   if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return {};
-  const double kx = frame.width() / image.width(), ky = frame.height() / image.height();
+  const int w = image.width() + 2 * pad, h = image.height() + 2 * pad;
+  const double kx = frame.width() / w, ky = frame.height() / h;
   if (!std::isfinite(kx) || !std::isfinite(ky) || !std::isfinite(frame.left()) || !std::isfinite(frame.top()))
     return {};
   // A box wider than a few hundred pixels would need taps no 16-bit lane can sum.
   if (kx < 1.0 / 64 || ky < 1.0 / 64) return {};
   QImage out(region.size(), image.format());
   if (out.isNull()) return {};
-  const Taps across = boxTaps(image.width(), region.left(), region.width(), frame.left(), kx);
-  const Taps down = boxTaps(image.height(), region.top(), region.height(), frame.top(), ky);
+  const Taps across = boxTaps(w, region.left(), region.width(), frame.left(), kx);
+  const Taps down = boxTaps(h, region.top(), region.height(), frame.top(), ky);
   const int pairs = (std::max(across.maxCount, down.maxCount) + 1) / 2;
   const PackedTaps packed = packTaps(across, pairs, region.width());
-  separableRows(image, down, packed, pairs, region.width(), 0, region.height(), [&](int y) { return out.scanLine(y); });
+  separableRows(image, pad, down, packed, pairs, region.width(), 0, region.height(), [&](int y) { return out.scanLine(y); });
   return out;
 }
 
@@ -301,7 +311,7 @@ QImage areaScaled(const QImage& image, QSize target, int pad, int threads) {
   const int pairs = (std::max(across.maxCount, down.maxCount) + 1) / 2;
   const PackedTaps packed = packTaps(across, pairs, target.width());
   inBands(target.height(), threads, [&](int y0, int y1) {
-    separableRows(image, down, packed, pairs, target.width(), y0, y1, [&](int y) { return out.scanLine(y + pad) + size_t(pad) * 4; });
+    separableRows(image, 0, down, packed, pairs, target.width(), y0, y1, [&](int y) { return out.scanLine(y + pad) + size_t(pad) * 4; });
   });
   repeatBorder(out, pad);
   out.setDevicePixelRatio(image.devicePixelRatio());

@@ -25,8 +25,10 @@ namespace vantorel {
 // pixels per image pixel along that axis. Reducing, that box is exactly the pixel's footprint;
 // enlarging, it is a linear interpolation between pixel centres. Taps beyond the image repeat its
 // edge. image must be ARGB32_Premultiplied or RGB32; the result has region's size and keeps the
-// format; null for an empty region or frame.
-[[nodiscard]] QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region);
+// format; null for an empty region or frame. With pad, image is sampled as if it lay inside a
+// border of pad pixels repeating its edge (as padded() makes, without the copy), and frame is
+// where that larger image lies.
+[[nodiscard]] QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad = 0);
 
 // A copy of image inside a border of pad repeated pixels, as areaScaled makes.
 [[nodiscard]] QImage padded(const QImage& image, int pad);

@@ -58,6 +58,24 @@ TEST(ScreenshotSampling, UprightResampleIsTheExactAreaAverageAtFractionalPositio
   }
 }
 
+// The border read as if it were there gives exactly the pixels of a padded copy, where boxes
+// reach past every edge (regions wider than the frame), reducing, at 1 and enlarging.
+TEST(ScreenshotSampling, AVirtualBorderSamplesAsAPaddedCopy) {
+  for (const bool opaque : {false, true}) {
+    const QImage image = noise(53, 31, opaque, 9);
+    for (const int pad : {1, 6}) {
+      const QImage copy = padded(image, pad);
+      for (const Placement at : {Placement{270.4, 46.0, 0.7256}, Placement{3.25, 7.8, 0.37}, Placement{2.0, 1.0, 1.0},
+                                 Placement{0.6, 0.2, 2.6}}) {
+        SCOPED_TRACE(testing::Message() << "pad " << pad << " at " << at.x << ", " << at.y << " × " << at.scale);
+        const QRectF frame(at.x, at.y, copy.width() * at.scale, copy.height() * at.scale);
+        const QRect region = frame.toAlignedRect().adjusted(-2, -2, 2, 2);
+        EXPECT_TRUE(resampledRegion(image, frame, region, pad) == resampledRegion(copy, frame, region));
+      }
+    }
+  }
+}
+
 // Enlarging keeps a smooth filter: two pixels become a ramp between them, not two blocks.
 TEST(ScreenshotSampling, EnlargingInterpolatesLinearlyAndFlatStaysFlat) {
   QImage pair(2, 1, QImage::Format_RGB32);

@@ -220,7 +220,10 @@ constexpr int screenshotPad = 6;
 // large as the displayed frame (target, device pixels). Sampling is always one pass from there,
 // straight into the frame at its fractional position: scaling to whole pixels first and then
 // shifting would blend every column with its neighbour.
-QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Screenshot* cache, int threads) {
+// Drawn once and upright, the level's border is left virtual (bordered == false): the upright
+// sampler reads it without a copy of the whole level.
+QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Screenshot* cache, bool bordered,
+                       int threads) {
   if (!(target.width() > 0) || !(target.height() > 0) || image.isNull()) return {};
   CanvasRenderCache::Screenshot local;
   CanvasRenderCache::Screenshot& c = cache ? *cache : local;
@@ -255,6 +258,7 @@ QImage screenshotLevel(const QImage& image, QSizeF target, CanvasRenderCache::Sc
       if (!c.between[depth].isNull()) return c.between[depth];
     }
   }
+  if (!bordered) return *level;
   if (c.padded.size() <= depth) c.padded.resize(depth + 1);
   if (c.padded[depth].isNull()) c.padded[depth] = padded(*level, screenshotPad);
   return c.padded[depth];
@@ -340,6 +344,7 @@ struct Frame {
   QPainterPath plateDevice;
   QRect plateDeviceBounds;
   QImage screenshot;             // the level, inside its border of repeated pixels
+  int screenshotVirtualPad = 0;  // or the width of that border when it is only read as if there
   QTransform screenshotToDevice;  // its pixels (border included) to canvas device pixels
   bool screenshotUpright = true;  // no tilt: resampled row by row, separably
   // Turned frames that follow a slider sample the level bilinearly: the box costs five times as
@@ -458,13 +463,22 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   // The plate is convex and opaque, so the shadow beneath its inside need not be drawn.
   if (!f.plateDevice.isEmpty()) f.plateConvex = f.plateDevice.toFillPolygon();
 
-  f.screenshot = screenshotLevel(image, L.screenshot.size() * scale, shotCache, threads);
+  const bool upright = !(f.tilt * f.toDevice).isRotating();
+  f.screenshotVirtualPad = !shotCache && upright ? screenshotPad : 0;
+  f.screenshot = screenshotLevel(image, L.screenshot.size() * scale, shotCache, f.screenshotVirtualPad == 0, threads);
   if (!f.screenshot.isNull()) {
-    const double sx = L.screenshot.width() / (f.screenshot.width() - 2 * screenshotPad);
-    const double sy = L.screenshot.height() / (f.screenshot.height() - 2 * screenshotPad);
+    const int levelWidth = f.screenshot.width() + 2 * f.screenshotVirtualPad;
+    const int levelHeight = f.screenshot.height() + 2 * f.screenshotVirtualPad;
+    const double sx = L.screenshot.width() / (levelWidth - 2 * screenshotPad);
+    const double sy = L.screenshot.height() / (levelHeight - 2 * screenshotPad);
     f.screenshotToDevice = QTransform(sx, 0, 0, sy, L.screenshot.left() - screenshotPad * sx,
                                       L.screenshot.top() - screenshotPad * sy) * f.tilt * f.toDevice;
     f.screenshotUpright = !f.screenshotToDevice.isRotating();
+    if (!f.screenshotUpright && f.screenshotVirtualPad > 0) {
+      // The turned loops read the border itself.
+      f.screenshot = padded(f.screenshot, screenshotPad);
+      f.screenshotVirtualPad = 0;
+    }
     f.screenshotBilinear = shotCache != nullptr && !f.screenshotUpright;
   }
   f.screenshotOpaque = f.screenshot.format() == QImage::Format_RGB32 || (shotCache && shotCache->opaque);
@@ -546,8 +560,10 @@ void paintScreenshot(const Frame& f, QImage& band, int y0, int y1) {
   auto rowOf = [&](QImage& image, int top, int y) { return reinterpret_cast<quint32*>(image.scanLine(y - top)); };
   if (f.screenshotUpright) {
     // Filtered once from the level into device pixels, then laid down through the coverage.
-    const QRectF levelDevice = f.screenshotToDevice.mapRect(QRectF(0, 0, f.screenshot.width(), f.screenshot.height()));
-    const QImage sampled = resampledRegion(f.screenshot, levelDevice, shotRows);
+    const int pad = f.screenshotVirtualPad;
+    const QRectF levelDevice =
+        f.screenshotToDevice.mapRect(QRectF(0, 0, f.screenshot.width() + 2 * pad, f.screenshot.height() + 2 * pad));
+    const QImage sampled = resampledRegion(f.screenshot, levelDevice, shotRows, pad);
     if (sampled.isNull()) return;
     const bool opaque = sampled.format() == QImage::Format_RGB32;
     for (int y = shotRows.top(); y <= shotRows.bottom(); ++y) {

@@ -15,10 +15,11 @@ namespace {
 constexpr int maxCodeBits = 15;
 constexpr int fastBits = 10;
 
-// Reads LSB first; past the end it yields zero bits but remembers the overrun.
+// Reads LSB first; past the end it yields zero bits but remembers the overrun. The position is
+// derived from the bytes loaded and the bits still held, so a drop is two register operations.
 class BitReader {
  public:
-  BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size), sizeBits_(std::uint64_t(size) * 8) {}
 
   // At least 56 bits held afterwards: a length with its extra bits and a distance with its own.
   void refill() {
@@ -42,7 +43,6 @@ class BitReader {
   void drop(int n) {
     buffer_ >>= n;
     held_ -= n;
-    consumed_ += std::uint64_t(n);
   }
   std::uint32_t take(int n) {
     refill();
@@ -52,15 +52,14 @@ class BitReader {
   }
   void alignToByte() {
     refill();
-    drop(int((8 - consumed_ % 8) % 8));
+    drop(int((8 - position() % 8) % 8));
   }
-  std::uint64_t position() const { return consumed_; }
-  bool overran() const { return consumed_ > std::uint64_t(size_) * 8; }
+  std::uint64_t position() const { return std::uint64_t(next_) * 8 - std::uint64_t(held_); }
+  bool overran() const { return position() > sizeBits_; }
   // Skips whole bytes from a byte boundary.
   bool skipBytes(std::size_t n) {
-    const std::uint64_t target = consumed_ + std::uint64_t(n) * 8;
-    if (target > std::uint64_t(size_) * 8) return false;
-    consumed_ = target;
+    const std::uint64_t target = position() + std::uint64_t(n) * 8;
+    if (target > sizeBits_) return false;
     buffer_ = 0;
     held_ = 0;
     next_ = std::size_t(target / 8);
@@ -70,10 +69,10 @@ class BitReader {
  private:
   const std::uint8_t* data_;
   std::size_t size_;
-  std::size_t next_ = 0;
+  std::uint64_t sizeBits_;
+  std::size_t next_ = 0;  // bytes loaded into the buffer (past the end, zeros)
   std::uint64_t buffer_ = 0;
   int held_ = 0;
-  std::uint64_t consumed_ = 0;
 };
 
 // Lit/len symbols 257..285 and distance symbols 0..29: extra bits after the code.

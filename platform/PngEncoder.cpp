@@ -245,7 +245,7 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
     std::vector<std::uint8_t> paethSample(rowBytes);
     std::uint8_t* out = filtered.get();
     int upRows = 0;
-    std::size_t nonZero = 0;
+    std::size_t nonZero = 0, sampled = 0;  // over the stretches that weigh the filters
     for (int y = band.firstRow; y < band.endRow; ++y) {
       toStraightRgba(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)), width, source.premultiplied,
                      source.opaque, cur.data());
@@ -261,7 +261,9 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
         paethSpan(c8, u8, at, end, paethSample.data());
         upWeight += rowWeight(out + 1 + at, end - at);
         paethWeight += rowWeight(paethSample.data() + at, end - at);
+        sampled += end - at;
       }
+      nonZero += std::min(upWeight, paethWeight);
       if (upWeight < paethWeight) {
         *out = upFilter;
         ++upRows;
@@ -269,13 +271,12 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
         *out = paethFilter;
         paethSpan(c8, u8, 0, rowBytes, out + 1);
       }
-      nonZero += rowWeight(out + 1, rowBytes);
       out += rowBytes + 1;
       std::swap(cur, up);
     }
     band.adler = libdeflate_adler32(1, filtered.get(), band.rawBytes);
 
-    const bool sparse = nonZero * 100 < band.rawBytes * sparseBandNonZeroPercent;
+    const bool sparse = nonZero * 100 < sampled * sparseBandNonZeroPercent;
     const bool smooth = upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent;
     const int level = sparse ? sparseBandLevel : smooth ? smoothBandLevel : deflateLevel;
     std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(libdeflate_alloc_compressor(level));

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTransform>
 #include <functional>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QThread>
@@ -16,6 +17,7 @@
 #include "Shared/composition/WelcomeCanvas.h"
 #include "platform/ContinuousRoundedRect.h"
 #include "platform/Fonts.h"
+#include "platform/widgets/FrameOverBackdrop.h"
 #include "platform/widgets/Palette.h"
 #include "platform/widgets/StyledButton.h"
 
@@ -86,16 +88,23 @@ class PreviewCanvasView : public QWidget {
       const QImage& frame = renderedCanvas(ratio);
       const QPointF at = device.map(canvasRect().topLeft());
       const QRect frameRect(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), frame.size());
-      painter.save();
-      painter.setWorldTransform(device.inverted() * painter.worldTransform());
-      // The backdrop goes only where the frame does not cover it: the margin, and the frame's
-      // edges and rounded corners, which are not opaque.
-      QRegion uncovered;
-      for (const QRect& r : event->region()) uncovered += device.mapRect(QRectF(r)).toAlignedRect();
-      uncovered -= opaqueCore(frame).translated(frameRect.topLeft());
-      for (const QRect& r : uncovered) painter.fillRect(r, backdrop);
-      painter.drawImage(frameRect, frame, frame.rect());  // pixel for pixel, whatever its own ratio says
-      painter.restore();
+      // The device pixels this paint may touch: the engine's own clip, else the event's region.
+      QRegion region = painter.paintEngine()->systemClip();
+      if (region.isEmpty())
+        for (const QRect& r : event->region()) region += device.mapRect(QRectF(r)).toAlignedRect();
+      QPaintDevice* target = painter.paintEngine()->paintDevice();
+      const bool copied = target && target->devType() == QInternal::Image &&
+                          paintFrameOverBackdrop(*static_cast<QImage*>(target), region, frame, frameRect.topLeft(), backdrop.rgba());
+      if (!copied) {
+        painter.save();
+        painter.setWorldTransform(device.inverted() * painter.worldTransform());
+        // The backdrop goes only where the frame does not cover it: the margin, and the frame's
+        // edges and rounded corners, which are not opaque.
+        QRegion uncovered = region - opaqueCore(frame).translated(frameRect.topLeft());
+        for (const QRect& r : uncovered) painter.fillRect(r, backdrop);
+        painter.drawImage(frameRect, frame, frame.rect());  // pixel for pixel, whatever its own ratio says
+        painter.restore();
+      }
     } else {
       for (const QRect& r : event->region()) painter.fillRect(r, backdrop);
       if (!image_) {
@@ -105,25 +114,6 @@ class PreviewCanvasView : public QWidget {
       }
     }
     if (dropHighlight_) paintDropHighlight(painter);
-  }
-
-  // The rectangle of frame's pixels that are all opaque: every row below and above its rounded
-  // corners, less its outermost columns, which a fractional canvas width may leave partly
-  // covered. The corners are convex, so they reach deepest into the columns next to those; how
-  // deep is read from the frame itself.
-  static QRect opaqueCore(const QImage& frame) {
-    const int w = frame.width(), h = frame.height();
-    if (w < 3 || h < 3 || frame.format() != QImage::Format_ARGB32_Premultiplied) return {};
-    auto opaque = [&frame](int x, int y) { return qAlpha(reinterpret_cast<const QRgb*>(frame.constScanLine(y))[x]) == 255; };
-    int depth = 0;
-    for (const int x : {1, w - 2}) {
-      int top = 0, bottom = 0;
-      while (top < h && !opaque(x, top)) ++top;
-      while (bottom < h && !opaque(x, h - 1 - bottom)) ++bottom;
-      depth = std::max({depth, top, bottom});
-    }
-    if (2 * depth >= h) return {};
-    return QRect(1, depth, w - 2, h - 2 * depth);
   }
 
   // An accent wash and a dashed outline over the canvas: the drop lands here.

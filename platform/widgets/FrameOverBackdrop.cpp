@@ -1,0 +1,86 @@
+#include "platform/widgets/FrameOverBackdrop.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vantorel {
+namespace {
+
+// x × a / 255 per channel of x, rounded as Qt's raster blend rounds, so the pixels match its own.
+inline QRgb byteMul(QRgb x, uint a) {
+  quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
+  t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+  t &= 0x00ff00ff00ff00ffull;
+  return QRgb(t) | QRgb(t >> 24);
+}
+
+// Source-over of premultiplied s on the opaque backdrop d.
+inline QRgb over(QRgb s, QRgb d) {
+  if (s >= 0xff000000u) return s;
+  if (s == 0) return d;
+  return s + byteMul(d, qAlpha(~s));
+}
+
+}  // namespace
+
+QRect opaqueCore(const QImage& frame) {
+  const int w = frame.width(), h = frame.height();
+  if (w < 3 || h < 3 || frame.format() != QImage::Format_ARGB32_Premultiplied) return {};
+  auto opaque = [&frame](int x, int y) { return qAlpha(reinterpret_cast<const QRgb*>(frame.constScanLine(y))[x]) == 255; };
+  int depth = 0;
+  for (const int x : {1, w - 2}) {
+    int top = 0, bottom = 0;
+    while (top < h && !opaque(x, top)) ++top;
+    while (bottom < h && !opaque(x, h - 1 - bottom)) ++bottom;
+    depth = std::max({depth, top, bottom});
+  }
+  if (2 * depth >= h) return {};
+  return QRect(1, depth, w - 2, h - 2 * depth);
+}
+
+bool paintFrameOverBackdrop(QImage& target, const QRegion& region, const QImage& frame, QPoint at, QRgb backdrop) {
+  const QImage::Format tf = target.format(), ff = frame.format();
+  if (tf != QImage::Format_RGB32 && tf != QImage::Format_ARGB32_Premultiplied) return false;
+  if (ff != QImage::Format_RGB32 && ff != QImage::Format_ARGB32_Premultiplied) return false;
+  // Another holder's buffer is never written; a shared target would be copied by the write.
+  if (qAlpha(backdrop) != 255 || !target.isDetached()) return false;
+  // An RGB32 frame is opaque throughout, whatever its unused byte holds; Qt draws it so.
+  const bool opaqueFrame = ff == QImage::Format_RGB32;
+  const QRect placed(at, frame.size());
+  const QRect core = opaqueFrame ? placed : opaqueCore(frame).translated(at);
+  const QRegion inside = region & target.rect();
+  if (inside.isEmpty()) return true;
+  uchar* bits = target.bits();  // detaches once here, never per row
+  const qsizetype stride = target.bytesPerLine();
+  for (const QRect& r : inside) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      QRgb* out = reinterpret_cast<QRgb*>(bits + y * stride);
+      const int x0 = r.left(), x1 = r.right() + 1;
+      if (y < placed.top() || y > placed.bottom() || x1 <= placed.left() || x0 > placed.right()) {
+        std::fill(out + x0, out + x1, backdrop);
+        continue;
+      }
+      const int f0 = std::max(x0, placed.left()), f1 = std::min(x1, placed.right() + 1);
+      std::fill(out + x0, out + f0, backdrop);
+      std::fill(out + f1, out + x1, backdrop);
+      const QRgb* in = reinterpret_cast<const QRgb*>(frame.constScanLine(y - at.y()));
+      const int dx = at.x();
+      // The opaque middle of the row is a plain copy; only what lies outside it is blended.
+      int c0 = f1, c1 = f1;
+      if (y >= core.top() && y <= core.bottom()) {
+        c0 = std::clamp(core.left(), f0, f1);
+        c1 = std::clamp(core.right() + 1, c0, f1);
+      }
+      if (opaqueFrame) {
+        for (int x = c0; x < c1; ++x) out[x] = in[x - dx] | 0xff000000u;
+      } else {
+        std::memcpy(out + c0, in + (c0 - dx), size_t(c1 - c0) * sizeof(QRgb));
+      }
+      for (int x = f0; x < c0; ++x) out[x] = over(in[x - dx], backdrop);
+      for (int x = c1; x < f1; ++x) out[x] = over(in[x - dx], backdrop);
+    }
+  }
+  return true;
+}
+
+}  // namespace vantorel

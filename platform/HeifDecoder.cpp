@@ -32,10 +32,13 @@ namespace {
   X(heif_decoding_options_alloc) \
   X(heif_decoding_options_free) \
   X(heif_have_decoder_for_format) \
+  X(heif_image_get_bits_per_pixel_range) \
   X(heif_image_get_height) \
   X(heif_image_get_plane) \
   X(heif_image_get_width) \
+  X(heif_image_handle_get_chroma_bits_per_pixel) \
   X(heif_image_handle_get_color_profile_type) \
+  X(heif_image_handle_get_luma_bits_per_pixel) \
   X(heif_image_handle_get_height) \
   X(heif_image_handle_get_nclx_color_profile) \
   X(heif_image_handle_get_raw_color_profile) \
@@ -156,6 +159,87 @@ int coresAvailable() {
 
 void releaseHeifImage(void* image) { api().heif_image_release(static_cast<heif_image*>(image)); }
 
+struct ImageDeleter {
+  void operator()(heif_image* image) const { api().heif_image_release(image); }
+};
+
+// libheif's planar RGB, the form its decoders' output reaches in one conversion (or none, for a
+// picture coded as RGB), turned into the system's pixels in one pass. Interleaved RGBA costs
+// libheif a second pass of its own over the whole picture (about 20 ms of a 2880 × 1800
+// screenshot on one core) and gives the same values. Unsuitable when the planes are not the
+// expected 8-bit ones, and then the interleaved form is to be asked for instead.
+enum class PlanarDecode { done, failed, unsuitable };
+PlanarDecode planarDecode(const heif_image_handle* handle, const heif_decoding_options* options, int width, int height,
+                          bool hasAlpha, bool multiply, QImage& image) {
+  heif_image* raw = nullptr;
+  if (api().heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_444, options).code != heif_error_Ok || !raw)
+    return PlanarDecode::failed;
+  std::unique_ptr<heif_image, ImageDeleter> decoded(raw);
+  struct Plane {
+    const uint8_t* bytes = nullptr;
+    int stride = 0;
+  };
+  auto plane = [&](heif_channel channel) -> std::optional<Plane> {
+    Plane p;
+    p.bytes = api().heif_image_get_plane(decoded.get(), channel, &p.stride);
+    if (!p.bytes || api().heif_image_get_bits_per_pixel_range(decoded.get(), channel) != 8 ||
+        api().heif_image_get_width(decoded.get(), channel) != width ||
+        api().heif_image_get_height(decoded.get(), channel) != height || p.stride < width)
+      return std::nullopt;
+    return p;
+  };
+  const auto r = plane(heif_channel_R), g = plane(heif_channel_G), b = plane(heif_channel_B);
+  const auto a = hasAlpha ? plane(heif_channel_Alpha) : std::optional<Plane>(Plane{});
+  if (!r || !g || !b || !a) return PlanarDecode::unsuitable;
+  if (image.isNull()) return PlanarDecode::failed;
+  auto row = [](const Plane& p, int y) { return p.bytes + qsizetype(y) * p.stride; };
+  for (int y = 0; y < height; ++y) {
+    auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    auto* bytes = reinterpret_cast<uint8_t*>(out);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // An opaque pixel's four bytes in memory are blue, green, red and 255.
+    if (!hasAlpha) {
+      interleavePlanes(row(*b, y), row(*g, y), row(*r, y), nullptr, bytes, width);
+      continue;
+    }
+#endif
+    interleavePlanes(row(*r, y), row(*g, y), row(*b, y), hasAlpha ? row(*a, y) : nullptr, bytes, width);
+    if (multiply) rgbaToPremultipliedArgb(bytes, out, width);
+    else rgbaToArgb(bytes, out, width);
+  }
+  return PlanarDecode::done;
+}
+
+// libheif's interleaved RGBA, converted in place in its own buffer, which the picture then
+// borrows until its last copy goes.
+std::optional<QImage> interleavedDecode(const heif_image_handle* handle, const heif_decoding_options* options, int width,
+                                        int height, bool multiply, QImage::Format format) {
+  heif_image* decoded = nullptr;
+  if (api().heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options).code !=
+          heif_error_Ok ||
+      !decoded)
+    return std::nullopt;
+  const int imageWidth = api().heif_image_get_width(decoded, heif_channel_interleaved);
+  const int imageHeight = api().heif_image_get_height(decoded, heif_channel_interleaved);
+  int stride = 0;
+  uint8_t* pixels = api().heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
+  if (!pixels || imageWidth != width || imageHeight != height || stride < width * 4) {
+    api().heif_image_release(decoded);
+    return std::nullopt;
+  }
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = pixels + qsizetype(y) * stride;
+    if (multiply) rgbaToPremultipliedArgb(row, reinterpret_cast<uint32_t*>(row), width);
+    else rgbaToArgb(row, reinterpret_cast<uint32_t*>(row), width);
+  }
+  QImage image(pixels, width, height, stride, format, releaseHeifImage, decoded);
+  if (image.isNull()) {
+    api().heif_image_release(decoded);
+    return std::nullopt;
+  }
+  return image;
+}
+
 }  // namespace
 
 bool looksLikeHeif(const QByteArray& bytes) {
@@ -208,44 +292,31 @@ std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
   // Deeper-than-8-bit images are reduced by libheif; the final picture is 8-bit anyway.
   options->convert_hdr_to_8bit = 1;
 
-  heif_image* decoded = nullptr;
-  if (api().heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get())
-              .code != heif_error_Ok ||
-      !decoded)
-    return std::nullopt;
-
-  const int imageWidth = api().heif_image_get_width(decoded, heif_channel_interleaved);
-  const int imageHeight = api().heif_image_get_height(decoded, heif_channel_interleaved);
-  int stride = 0;
-  uint8_t* pixels = api().heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
-  if (!pixels || imageWidth != width || imageHeight != height || stride < width * 4) {
-    api().heif_image_release(decoded);
-    return std::nullopt;
-  }
-
   const bool hasAlpha = api().heif_image_handle_has_alpha_channel(handle.get());
   const bool premultipliedInFile = hasAlpha && api().heif_image_handle_is_premultiplied_alpha(handle.get());
   const QColorSpace space = colorSpaceOf(handle.get());
   const bool srgb = !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
-  // One pass over libheif's own buffer, in place, into the 32-bit pixels the rest of the system
-  // draws: an opaque or already premultiplied picture only has its bytes reordered; straight
-  // alpha is premultiplied on the way, unless its colours are still to be converted to sRGB,
-  // which needs them straight.
+  // Straight alpha is premultiplied on the way, unless its colours are still to be converted to
+  // sRGB, which needs them straight.
   const bool multiply = hasAlpha && !premultipliedInFile && srgb;
   const bool straight = hasAlpha && !premultipliedInFile && !srgb;
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = pixels + qsizetype(y) * stride;
-    if (multiply) rgbaToPremultipliedArgb(row, reinterpret_cast<uint32_t*>(row), width);
-    else rgbaToArgb(row, reinterpret_cast<uint32_t*>(row), width);
+  const QImage::Format format = straight ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+
+  // A deeper picture takes the interleaved way, on which libheif is asked to reduce it to 8 bits.
+  const bool deep = api().heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8 ||
+                    api().heif_image_handle_get_chroma_bits_per_pixel(handle.get()) > 8;
+  std::optional<QImage> image;
+  if (!deep) {
+    QImage planar(width, height, format);
+    switch (planarDecode(handle.get(), options.get(), width, height, hasAlpha, multiply, planar)) {
+      case PlanarDecode::done: image = std::move(planar); break;
+      case PlanarDecode::failed: return std::nullopt;
+      case PlanarDecode::unsuitable: break;
+    }
   }
-  // The QImage borrows libheif's buffer and releases it when the last copy goes.
-  QImage image(pixels, width, height, stride,
-               straight ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied, releaseHeifImage, decoded);
-  if (image.isNull()) {
-    api().heif_image_release(decoded);
-    return std::nullopt;
-  }
-  if (!srgb) image.setColorSpace(space);
+  if (!image) image = interleavedDecode(handle.get(), options.get(), width, height, multiply, format);
+  if (!image || image->isNull()) return std::nullopt;
+  if (!srgb) image->setColorSpace(space);
   return image;
 }
 

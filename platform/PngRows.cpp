@@ -275,4 +275,35 @@ void rgbToArgb(const uint8_t* in, uint32_t* out, int width) {
     out[x] = 0xff000000u | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
 }
 
+void interleavePlanesPlain(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, uint8_t* out,
+                           int width) {
+  for (int x = 0; x < width; ++x, out += 4) {
+    out[0] = p0[x];
+    out[1] = p1[x];
+    out[2] = p2[x];
+    out[3] = p3 ? p3[x] : 255;
+  }
+}
+
+void interleavePlanes(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, uint8_t* out,
+                      int width) {
+  int x = 0;
+#ifdef __SSE2__
+  clearUpperVectorState();
+  const __m128i opaque = _mm_set1_epi8(char(0xff));
+  for (; x + 16 <= width; x += 16) {
+    auto load = [x](const uint8_t* plane) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + x)); };
+    const __m128i a = load(p0), b = load(p1), c = load(p2), d = p3 ? load(p3) : opaque;
+    const __m128i ab0 = _mm_unpacklo_epi8(a, b), ab1 = _mm_unpackhi_epi8(a, b);
+    const __m128i cd0 = _mm_unpacklo_epi8(c, d), cd1 = _mm_unpackhi_epi8(c, d);
+    __m128i* to = reinterpret_cast<__m128i*>(out + size_t(x) * 4);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(ab0, cd0));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab0, cd0));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab1, cd1));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab1, cd1));
+  }
+#endif
+  interleavePlanesPlain(p0 + x, p1 + x, p2 + x, p3 ? p3 + x : nullptr, out + size_t(x) * 4, width - x);
+}
+
 }  // namespace vantorel

@@ -34,4 +34,11 @@ void rgbaToArgbPlain(const uint8_t* in, uint32_t* out, int width);
 // RGB bytes to opaque ARGB32 (which is premultiplied and straight at once).
 void rgbToArgb(const uint8_t* in, uint32_t* out, int width);
 
+// Three or four 8-bit planes to pixels of four bytes, taken from the planes in that order (a
+// null fourth plane gives 255): a planar picture as RGBA bytes, or, fed blue, green, red,
+// straight as ARGB32 on a little-endian machine.
+void interleavePlanes(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, uint8_t* out, int width);
+void interleavePlanesPlain(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, uint8_t* out,
+                           int width);
+
 }  // namespace vantorel

@@ -289,5 +289,29 @@ TEST(PngRows, FastKernelsMatchThePlainOnes) {
     ASSERT_EQ(plain[i], qPremultiply(qRgba(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]))) << i;
 }
 
+// Planes of every width around the vector loop's 16 pixels, from misaligned starts, with and
+// without a fourth plane.
+TEST(PngRows, PlaneInterleavingMatchesThePlainOne) {
+  std::vector<uint8_t> planes[4];
+  for (int p = 0; p < 4; ++p) {
+    planes[p].resize(80);
+    for (size_t i = 0; i < planes[p].size(); ++i) planes[p][i] = uint8_t(i * (p + 3) + p * 77);
+  }
+  for (int width = 0; width <= 40; ++width)
+    for (int offset = 0; offset < 3; ++offset)
+      for (bool fourth : {false, true}) {
+        SCOPED_TRACE(testing::Message() << width << " pixels from " << offset << (fourth ? ", four planes" : ", three"));
+        const uint8_t* p3 = fourth ? planes[3].data() + offset : nullptr;
+        std::vector<uint8_t> plain(size_t(width) * 4 + 1), fast(size_t(width) * 4 + 1);
+        interleavePlanesPlain(planes[0].data() + offset, planes[1].data() + offset, planes[2].data() + offset, p3,
+                              plain.data() + 1, width);
+        interleavePlanes(planes[0].data() + offset, planes[1].data() + offset, planes[2].data() + offset, p3,
+                         fast.data() + 1, width);
+        EXPECT_EQ(plain, fast);
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(plain[size_t(x) * 4 + 4], fourth ? planes[3][size_t(x + offset)] : 255) << x;
+      }
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -40,7 +40,7 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(std::move(dialogs)),
       screenshotWatcher_(new ScreenshotWatcher(this)),
-      screenshotPortal_(new ScreenshotPortal(ScreenshotPortal::sessionBus(), this)) {
+      screenshotPortal_(new ScreenshotPortal(ScreenshotPortal::SessionBusLater{}, this)) {
   setWindowTitle(tr("Kelvessa"));
 
   auto* toolbar = addToolBar(tr("Toolbar"));

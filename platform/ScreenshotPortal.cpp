@@ -41,14 +41,25 @@ std::optional<QString> localFile(const QVariant& uri) {
 
 }  // namespace
 
-ScreenshotPortal::ScreenshotPortal(std::optional<QDBusConnection> bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)) {
+ScreenshotPortal::ScreenshotPortal(QObject* parent) : QObject(parent) {
   responseTimer_.setSingleShot(true);
   responseTimer_.setInterval(std::chrono::minutes(5));
   connect(&responseTimer_, &QTimer::timeout, this, [this] {
     closeRequest();
     finish(Outcome::failed);
   });
+}
+
+ScreenshotPortal::ScreenshotPortal(std::optional<QDBusConnection> bus, QObject* parent) : ScreenshotPortal(parent) {
+  attach(std::move(bus));
+}
+
+ScreenshotPortal::ScreenshotPortal(SessionBusLater, QObject* parent) : ScreenshotPortal(parent) {
+  QMetaObject::invokeMethod(this, [this] { attach(sessionBus()); }, Qt::QueuedConnection);
+}
+
+void ScreenshotPortal::attach(std::optional<QDBusConnection> bus) {
+  bus_ = std::move(bus);
   if (!bus_) return;
   serviceWatcher_ = new QDBusServiceWatcher(portalService, *bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
   connect(serviceWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,

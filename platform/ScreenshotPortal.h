@@ -24,6 +24,11 @@ class ScreenshotPortal : public QObject {
 
   // With no bus the portal is never available and every request fails.
   explicit ScreenshotPortal(std::optional<QDBusConnection> bus = sessionBus(), QObject* parent = nullptr);
+  // On the session's bus, looked up and connected on the event loop's next turn rather than
+  // now, so that a window can be shown before it waits on the bus. Nothing is lost meanwhile:
+  // the portal is unavailable until the bus answers the first probe either way.
+  struct SessionBusLater {};
+  explicit ScreenshotPortal(SessionBusLater, QObject* parent = nullptr);
   ~ScreenshotPortal() override;
 
   // The session's bus when it has one. Never launches a bus of its own: without an address or
@@ -60,6 +65,8 @@ class ScreenshotPortal : public QObject {
   void onResponse(uint response, const QVariantMap& results, const QDBusMessage& message);
 
  private:
+  explicit ScreenshotPortal(QObject* parent);
+  void attach(std::optional<QDBusConnection> bus);
   void probe();
   void setAvailable(bool available);
   void onCallReply(QDBusPendingCallWatcher* call);

@@ -140,6 +140,28 @@ void welcomePresetChange(benchmark::State& state) {
 }
 BENCHMARK(welcomePresetChange)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The welcome canvas at a size it has not been painted at (the window shown or resized): its
+// layers are made afresh. Three sizes in turn, so the kept pictures never hold the next one.
+void welcomeNewSize(benchmark::State& state) {
+  const double ratio = double(state.range(0)) / 100;
+  QImage out(QSize(int(largest.width() * ratio + 88 * ratio), int(largest.height() * ratio + 88 * ratio)),
+             QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(ratio);
+  const WelcomeCanvas canvas{};
+  int frame = 0;
+  for (auto _ : state) {
+    const QSizeF size = largest - QSizeF(frame++ % 3, 0);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(44, 44);
+    canvas.paint(p, size, QSizeF(240, 56));
+    p.end();
+    benchmark::DoNotOptimize(out.constBits());
+  }
+}
+BENCHMARK(welcomeNewSize)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 const bool registered = (registerChanges(), true);
 
 }  // namespace

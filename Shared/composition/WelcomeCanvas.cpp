@@ -53,6 +53,17 @@ QRectF capsuleRect(double x, double centreY, double width, double height) {
   return {x, centreY - height / 2, width, height};
 }
 
+// A convex polygon inside a continuous rounded rectangle whose corner curves reach at most
+// `corner` along each edge: the rectangle with each corner cut off along the chord between the
+// points where the curve meets the straight edges. A chord of a convex outline lies inside it,
+// so whatever is filled opaquely into the shape covers the polygon.
+QPolygonF insideRoundedRect(const QRectF& r, double corner) {
+  const double d = std::min({corner, r.width() / 2, r.height() / 2});
+  return QPolygonF({QPointF(r.left() + d, r.top()), QPointF(r.right() - d, r.top()), QPointF(r.right(), r.top() + d),
+                    QPointF(r.right(), r.bottom() - d), QPointF(r.right() - d, r.bottom()),
+                    QPointF(r.left() + d, r.bottom()), QPointF(r.left(), r.bottom() - d), QPointF(r.left(), r.top() + d)});
+}
+
 QPainterPath capsule(const QRectF& rect) { return continuousRoundedRect(rect, std::min(rect.width(), rect.height()) / 2); }
 
 // A single colour's soft gradient: a touch lighter at the top, a touch darker at the bottom.
@@ -79,7 +90,11 @@ void paintSampleCard(QPainter& painter, const QRectF& card) {
   painter.rotate(cardLean);
   painter.translate(-pivot);
 
-  drawShadow(painter, shape, Color::black().withOpacity(0.22).toQColor(), 42, QPointF(0, 24));
+  // The opaque card is filled over its own shadow; the part under it is never drawn. The curve
+  // of a continuous corner starts about 1.5 radii from the corner.
+  SoftShape::make(shape.translated(0, 24), painter.deviceTransform(), 42, paintedDeviceRect(painter))
+      .draw(painter, Color::black().withOpacity(0.22).toQColor(),
+            painter.deviceTransform().map(insideRoundedRect(card, 2 * cardRadius)));
 
   painter.save();
   painter.setClipPath(shape, Qt::IntersectClip);
@@ -144,7 +159,8 @@ struct Picture {
   QImage image;
   QPoint origin;      // device position of the image's top-left pixel, relative to the whole-pixel offset
   QRect canvas;       // image pixels the canvas can touch
-  QImage under;       // over canvas: the outer shadow alone
+  QImage under;       // over canvas: the outer shadow alone, or only where an opaque backdrop leaves it visible
+  bool underCut = false;  // under lacks the shadow that an opaque backdrop would hide
   QImage over;        // over canvas: the sample card, its shadow and the rim
   // Over canvas, the backdrop's share of each pixel: the canvas rectangle's own coverage (its
   // edges may sit at fractional positions) within the rounded clip's, as a fresh painting fills
@@ -153,6 +169,7 @@ struct Picture {
   std::vector<std::pair<int, int>> fullColumns;  // per row of canvas: columns of full coverage
   std::vector<std::pair<int, int>> overColumns;  // per row of canvas: where over is not clear
   QTransform toCanvas;  // canvas points to pixels of the canvas rectangle
+  QTransform toImage;   // canvas points to pixels of image
 };
 
 // Room around the canvas for its outer shadow (blur 30, moved 16 down) and rim.
@@ -268,16 +285,15 @@ void WelcomeCanvas::paintUncached(QPainter& painter, QSizeF size, QSizeF buttonS
 namespace {
 
 // The layers of a new picture: everything but the backdrop.
-bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransform& toImage) {
+// cutUnder: leave the outer shadow out where the canvas's opaque backdrop will hide it.
+bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransform& toImage, bool cutUnder) {
   const WelcomeCanvasLayout layout = layoutWelcomeCanvas(size, buttonSize);
   const QPainterPath shape = continuousRoundedRect(layout.canvas, canvasRadius);
   picture.image.fill(Qt::transparent);
-  {
-    QPainter p(&picture.image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setTransform(toImage);
-    drawShadow(p, shape, Color::black().withOpacity(0.08).toQColor(), 30, QPointF(0, 16));
-  }
+  picture.underCut = cutUnder;
+  SoftShape::make(shape.translated(0, 16), toImage, 30, picture.image.rect())
+      .blend(picture.image, QPoint(0, 0), Color::black().withOpacity(0.08).toQColor(),
+             cutUnder ? toImage.map(insideRoundedRect(layout.canvas, 2 * canvasRadius)) : QPolygonF());
   // The rim's stroke reaches half a point past the shape.
   picture.canvas = toImage.mapRect(layout.canvas).toAlignedRect().adjusted(-2, -2, 2, 2) & picture.image.rect();
   const QRect c = picture.canvas;
@@ -303,8 +319,10 @@ bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransfo
   picture.fullColumns.assign(size_t(c.height()), {0, 0});
   for (int y = 0; y < c.height(); ++y) {
     uchar* m = picture.coverage.scanLine(y);
+    const double rowShare = rows[size_t(y)];
     clip.forEachRun(y, 0, c.width(), [&](const ShapeCoverage::Run& run) {
-      for (int x = run.x0; x < run.x1; ++x) m[x] = uchar(std::lround(run.at(x) * columns[size_t(x)] * rows[size_t(y)]));
+      // Non-negative, so adding a half and truncating rounds to nearest.
+      for (int x = run.x0; x < run.x1; ++x) m[x] = uchar(run.at(x) * columns[size_t(x)] * rowShare + 0.5);
     });
     int a = 0, b = c.width();
     while (a < b && m[a] != 255) ++a;
@@ -335,14 +353,15 @@ bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransfo
   return true;
 }
 
-// The backdrop in the picture's canvas rows for colours, then the card layer over it.
-void paintBackdrop(Picture& picture, const WelcomeCanvas& canvas, QSizeF size) {
+// The backdrop in the picture's canvas rows for colours, then the card layer over it. False when
+// a translucent backdrop would show the part of the outer shadow the layers left out.
+bool paintBackdrop(Picture& picture, const WelcomeCanvas& canvas, QSizeF size) {
   const QRect c = picture.canvas;
   const int f = backdropReduction;
   // The reduced grid reaches a cell past the canvas on every side, and the background is painted
   // that far too, so scaling up never blends with emptiness (its ramp shifts by under a cell).
   QImage low((c.width() + f - 1) / f + 2, (c.height() + f - 1) / f + 2, QImage::Format_ARGB32_Premultiplied);
-  if (low.isNull()) return;
+  if (low.isNull()) return true;
   low.fill(Qt::transparent);
   {
     QPainter p(&low);
@@ -361,6 +380,7 @@ void paintBackdrop(Picture& picture, const WelcomeCanvas& canvas, QSizeF size) {
     for (int x = 0; x < low.width(); ++x) alphas &= row[x];
   }
   const bool opaque = alphas == 0xff000000u;
+  if (!opaque && picture.underCut) return false;
   const UpscaleAcross backdrop(low, f, f, f + c.width());
   for (int y = 0; y < c.height(); ++y) {
     quint32* row = reinterpret_cast<quint32*>(picture.image.scanLine(c.top() + y)) + c.left();
@@ -381,6 +401,7 @@ void paintBackdrop(Picture& picture, const WelcomeCanvas& canvas, QSizeF size) {
     const auto [oa, ob] = picture.overColumns[size_t(y)];
     overRow(reinterpret_cast<const quint32*>(picture.over.constScanLine(y)) + oa, row + oa, ob - oa);
   }
+  return true;
 }
 
 }  // namespace
@@ -409,8 +430,8 @@ void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize) con
     picture.key = std::move(key);
     picture.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     picture.origin = area.topLeft();
-    if (picture.image.isNull() ||
-        !makeLayers(picture, size, buttonSize, toPicture * QTransform::fromTranslate(-area.left(), -area.top()))) {
+    picture.toImage = toPicture * QTransform::fromTranslate(-area.left(), -area.top());
+    if (picture.image.isNull() || !makeLayers(picture, size, buttonSize, picture.toImage, true)) {
       paintUncached(painter, size, buttonSize);
       return;
     }
@@ -421,7 +442,13 @@ void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize) con
   }
   Picture& picture = pictures.front();
   if (picture.colors != settings.background.colors || picture.colors.empty()) {
-    paintBackdrop(picture, *this, size);
+    // A translucent backdrop would show all of the outer shadow: the layers are made again with it.
+    if (!paintBackdrop(picture, *this, size) &&
+        !(makeLayers(picture, size, buttonSize, picture.toImage, false) && paintBackdrop(picture, *this, size))) {
+      pictures.erase(pictures.begin());
+      paintUncached(painter, size, buttonSize);
+      return;
+    }
     picture.colors = settings.background.colors;
   }
 

@@ -592,23 +592,74 @@ SoftShape SoftShape::make(const std::vector<Caster>& group, const QTransform& to
   return layer;
 }
 
-void SoftShape::horizontalRow(int j, int x0, int x1, float* out) const {
+namespace {
+
+// floor and ceil of a float well inside int's range, as ints: the same values as std::floor and
+// std::ceil, without the library call the baseline instruction set makes of them.
+inline int floorToInt(float v) {
+  const int t = int(v);
+  return t - (float(t) > v ? 1 : 0);
+}
+inline int ceilToInt(float v) {
+  const int t = int(v);
+  return t + (float(t) < v ? 1 : 0);
+}
+
+}  // namespace
+
+void coverageRunScalar(float a, float d, int n, int count, float inv, float cell, float* out) {
+  for (int k = 0; k < count; ++k) out[k] = a + d * ((float(n + k) + 0.5f) * inv - 0.5f - cell);
+}
+
+void coverageRun(float a, float d, int n, int count, float inv, float cell, float* out) {
+  int k = 0;
+#ifdef __SSE2__
+  // Lane by lane the scalar form's operations in its order (no fused multiply-add).
+  const __m128 va = _mm_set1_ps(a), vd = _mm_set1_ps(d), vinv = _mm_set1_ps(inv), vcell = _mm_set1_ps(cell);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+  for (; vectorKernels() && k + 4 <= count; k += 4) {
+    const __m128 at = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(n + k), step));
+    const __m128 t = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(at, half), vinv), half), vcell);
+    _mm_storeu_ps(out + k, _mm_add_ps(va, _mm_mul_ps(vd, t)));
+  }
+#endif
+  coverageRunScalar(a, d, n + k, count - k, inv, cell, out + k);
+}
+
+void SoftShape::horizontalRow(int j, int x0, int x1, float* out, int skip0, int skip1) const {
   if (j < 0 || j >= lowHeight_) {
     std::fill(out, out + (x1 - x0), 0.0f);
     return;
   }
   const float* r = &coverage_[size_t(j) * size_t(lowWidth_)];
-  const float inv = 1.0f / float(factor_);
   auto cell = [&](int i) { return (i >= 0 && i < lowWidth_) ? r[i] : 0.0f; };
+  const int ox = lowOrigin_.x();
+  if (factor_ == 1) {
+    // Every device pixel is a cell centre: the interpolation's weight is exactly 0 (coverage is
+    // never -0), so each pixel is its cell.
+    for (int x = x0; x < x1; ++x) {
+      if (x >= skip0 && x < skip1) x = std::min(skip1, x1) - 1;
+      else out[x - x0] = cell(x - ox);
+    }
+    return;
+  }
+  const float inv = 1.0f / float(factor_);
   // The device pixels between two cell centres share their pair of cells: one floor per cell,
   // not per pixel.
   for (int x = x0; x < x1;) {
-    const float u = (float(x - lowOrigin_.x()) + 0.5f) * inv - 0.5f;
-    const int i = int(std::floor(u));
-    int end = lowOrigin_.x() + int(std::ceil((float(i) + 1.5f) * float(factor_) - 0.5f));
+    const float u = (float(x - ox) + 0.5f) * inv - 0.5f;
+    const int i = floorToInt(u);
+    int end = ox + ceilToInt((float(i) + 1.5f) * float(factor_) - 0.5f);
     end = std::clamp(end, x + 1, x1);
+    if (x >= skip0 && end <= skip1) {
+      // Nothing reads these: the runs beyond start where they would have, so keep their values.
+      x = end;
+      continue;
+    }
     const float a = cell(i), d = cell(i + 1) - a;
-    for (; x < end; ++x) out[x - x0] = a + d * ((float(x - lowOrigin_.x()) + 0.5f) * inv - 0.5f - float(i));
+    coverageRun(a, d, x - ox, end - x, inv, float(i), out + (x - x0));
+    x = end;
   }
 }
 
@@ -798,22 +849,52 @@ void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const 
   // Premultiplied colour in levels, in the byte order of an ARGB32 word (blue first).
   const float colour[4] = {float(qBlue(pm)), float(qGreen(pm)), float(qRed(pm)), float(qAlpha(pm))};
   std::vector<float> row(size_t(rect.width())), upper(size_t(rect.width())), lower(size_t(rect.width()));
-  // The reduced rows interpolated across the whole width once each, for the factor_ device rows
-  // between them, rather than both again on every device row.
+  // Per device row: the reduced row above it, its weight towards the one below, and the columns
+  // skipped under the covering shape.
+  struct RowPlan {
+    int j;
+    float wy;
+    int skip0, skip1;
+  };
+  std::vector<RowPlan> plan(size_t(rect.height()));
+  {
+    size_t band = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      while (band < inner.size() && inner[band].top + inner[band].rows <= y) ++band;
+      const bool skips = band < inner.size() && inner[band].top <= y;
+      const int skip0 = skips ? std::clamp(inner[band].x0, rect.left(), rect.right() + 1) : rect.right() + 1;
+      const int skip1 = skips ? std::clamp(inner[band].x1, skip0, rect.right() + 1) : rect.right() + 1;
+      const double v = (y + 0.5 - lowOrigin_.y()) / factor_ - 0.5;
+      const int j = int(std::floor(v));
+      plan[size_t(y - rect.top())] = {j, float(v - j), skip0, skip1};
+    }
+  }
+  // A reduced row interpolated across serves the device rows on either side of it; the columns
+  // that all of those skip need not be interpolated at all (most of the width under a plate).
+  const int firstRow = plan.front().j;
+  std::vector<std::pair<int, int>> unread(size_t(plan.back().j + 2 - firstRow), {INT_MIN, INT_MAX});
+  for (const RowPlan& r : plan) {
+    for (const int k : {r.j, r.j + 1}) {
+      auto& [lo, hi] = unread[size_t(k - firstRow)];
+      lo = std::max(lo, r.skip0);
+      hi = std::min(hi, r.skip1);
+    }
+  }
+  auto across = [&](int k, float* out) {
+    const auto [lo, hi] = unread[size_t(k - firstRow)];
+    horizontalRow(k, rect.left(), rect.right() + 1, out, lo, hi);
+  };
+  // The reduced rows interpolated across once each, for the factor_ device rows between them,
+  // rather than both again on every device row.
   int have = INT_MIN;
-  size_t band = 0;
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    while (band < inner.size() && inner[band].top + inner[band].rows <= y) ++band;
-    const bool skips = band < inner.size() && inner[band].top <= y;
-    const int skip0 = skips ? std::clamp(inner[band].x0, rect.left(), rect.right() + 1) : rect.right() + 1;
-    const int skip1 = skips ? std::clamp(inner[band].x1, skip0, rect.right() + 1) : rect.right() + 1;
-    const double v = (y + 0.5 - lowOrigin_.y()) / factor_ - 0.5;
-    const int j = int(std::floor(v));
-    const float wy = float(v - j);
+    const RowPlan& r = plan[size_t(y - rect.top())];
+    const int j = r.j, skip0 = r.skip0, skip1 = r.skip1;
+    const float wy = r.wy;
     if (j != have) {
       if (have != INT_MIN && j == have + 1) std::swap(upper, lower);
-      else horizontalRow(j, rect.left(), rect.right() + 1, upper.data());
-      horizontalRow(j + 1, rect.left(), rect.right() + 1, lower.data());
+      else across(j, upper.data());
+      across(j + 1, lower.data());
       have = j;
     }
     // Only the parts the covering shape leaves visible are blended at all.

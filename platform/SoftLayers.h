@@ -80,7 +80,9 @@ class SoftShape {
     int row = -1 << 30;
     std::vector<float> upper, lower;
   };
-  void horizontalRow(int j, int x0, int x1, float* out) const;
+  // Reduced row j interpolated across device columns [x0, x1) into out; runs of columns that lie
+  // wholly in [skip0, skip1) are left as they were.
+  void horizontalRow(int j, int x0, int x1, float* out, int skip0 = 0, int skip1 = 0) const;
   [[nodiscard]] QImage tinted(const QColor& color) const;  // the reduced grid in color, cached
   [[nodiscard]] QImage tintedTile(const QColor& color) const;
   void fillRow(int y, RowScratch& scratch, float* out) const;
@@ -158,6 +160,11 @@ void shadeRowScalar(quint32* px, const float* cover, int count, int x, int y, co
 // rounded to nearest, so a layer kept apart from its backdrop composites as a painter would.
 void overRow(const quint32* src, quint32* dst, int count);
 void overRowScalar(const quint32* src, quint32* dst, int count);
+
+// A run of a blurred layer's row between two cell centres: out[k] = a + d × t, t being device
+// pixel n + k's centre in cells (inv cells a pixel) past the cell centre at index cell.
+void coverageRun(float a, float d, int n, int count, float inv, float cell, float* out);
+void coverageRunScalar(float a, float d, int n, int count, float inv, float cell, float* out);
 
 // Rows [top, top + rows) whose pixels [x0, x1) all lie well inside a convex polygon (a pixel and a
 // half in from its outline), in bands of a few rows over rect: what an opaque shape painted later

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRandomGenerator>
+#include <cstring>
 #include <vector>
 
 #include "platform/AreaScale.h"
@@ -125,6 +126,22 @@ TEST(VectorKernels, LayerOverMatchesItsScalarFormAndSourceOver) {
     for (int x = 0; x < count; ++x) oracle[size_t(x + offset)] = coverageOver(src[size_t(x)], dst[size_t(x + offset)], 255);
     EXPECT_EQ(vector, scalar) << "trial " << trial;
     EXPECT_EQ(scalar, oracle) << "trial " << trial;
+  }
+}
+
+// A blurred layer's row between cell centres, at every reduction and any start, with negative
+// and large pixel indices (a layer's grid may start left of the picture).
+TEST(VectorKernels, CoverageRunMatchesItsScalarForm) {
+  QRandomGenerator random(23);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int factor = 1 + int(random.bounded(24)), count = int(random.bounded(40));
+    const int n = int(random.bounded(6000)) - 600;
+    const float a = float(random.bounded(1.0)), d = float(random.bounded(2.0) - 1);
+    const float inv = 1.0f / float(factor), cell = float((n + 0.5f) / factor - 0.5f);
+    std::vector<float> vector(size_t(count) + 4, -1), scalar = vector;
+    coverageRun(a, d, n, count, inv, cell, vector.data() + 1);
+    coverageRunScalar(a, d, n, count, inv, cell, scalar.data() + 1);
+    EXPECT_TRUE(std::memcmp(vector.data(), scalar.data(), vector.size() * sizeof(float)) == 0) << "trial " << trial;
   }
 }
 

@@ -871,13 +871,15 @@ void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const 
   }
   // A reduced row interpolated across serves the device rows on either side of it; the columns
   // that all of those skip need not be interpolated at all (most of the width under a plate).
+  // The dither's choice reads the aligned group of eight columns around each blended pixel, so
+  // what is left out stops short of the groups at the skipped span's ends.
   const int firstRow = plan.front().j;
   std::vector<std::pair<int, int>> unread(size_t(plan.back().j + 2 - firstRow), {INT_MIN, INT_MAX});
   for (const RowPlan& r : plan) {
     for (const int k : {r.j, r.j + 1}) {
       auto& [lo, hi] = unread[size_t(k - firstRow)];
-      lo = std::max(lo, r.skip0);
-      hi = std::min(hi, r.skip1);
+      lo = std::max(lo, ((r.skip0 - 1) | 7) + 1);
+      hi = std::min(hi, r.skip1 & ~7);
     }
   }
   auto across = [&](int k, float* out) {

@@ -38,15 +38,17 @@ namespace {
 // costs them far more time than it saves bytes.
 constexpr int deflateLevel = 1;
 // Bands whose filtered bytes are nearly all zero (flat fills, sparse text, the frosted plate) are
-// deflated at least as fast by the lazy search as by the fastest level's, whose matches stop short
-// there, and 4–10 % smaller: on the export picture 20 KB smaller in all at the same time.
-constexpr int sparseBandLevel = 6;
+// deflated faster by the lazy search than by the fastest level's, whose matches stop short there,
+// and 1–9 % smaller. Level 6 there would save another 11 KB on the export picture for about 4 ms
+// more in all: the smooth bands below gain twice as much for each millisecond.
+constexpr int sparseBandLevel = 5;
 constexpr int sparseBandNonZeroPercent = 8;
 // Bands where nearly every row takes the Up filter and the steps left are not rare are dithered
 // smooth layers (the backdrop's margins, the shadow): their ±1 steps leave repeats that the
-// fastest level's single hash candidate misses and a greedy search over chains finds, 12 % fewer
-// bytes for about 10 % more time there.
-constexpr int smoothBandLevel = 3;
+// fastest level's single hash candidate misses and a lazy search over chains finds. On the export
+// picture those are the top and bottom band, 17–20 % smaller at level 5 than at level 1 for about
+// 1.6 times the time there: of all the bands, these gain the most for each millisecond spent.
+constexpr int smoothBandLevel = 5;
 constexpr int smoothBandUpRowsPercent = 90;
 constexpr int upFilter = 2;
 constexpr std::size_t sampleBytes = 512;  // a stretch of 128 pixels in every 512 weighs the filters

@@ -47,6 +47,46 @@ std::vector<float> gaussianKernel(double sigma) {
   return k;
 }
 
+}  // namespace
+
+void gaussianLineScalar(const float* line, const int* runEnd, const float* k, int r, int from, int length, float* out) {
+  for (int i = from; i < length; ++i) {
+    const float* src = line + i;
+    if (runEnd[i] > i + 2 * r) {
+      out[i] = src[0];
+      continue;
+    }
+    float acc = 0;
+    for (int t = 0; t <= 2 * r; ++t) acc += src[t] * k[t];
+    out[i] = acc;
+  }
+}
+
+void gaussianLine(const float* line, const int* runEnd, const float* k, int r, int length, float* out) {
+  int i = 0;
+#ifdef __SSE2__
+  // Four outputs at a time, each lane summing its taps in the scalar form's order; lanes whose
+  // window is flat keep their value, as there.
+  const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+  for (; vectorKernels() && i + 4 <= length; i += 4) {
+    const __m128 own = _mm_loadu_ps(line + i);
+    const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(runEnd + i));
+    const __m128 flat =
+        _mm_castsi128_ps(_mm_cmpgt_epi32(ends, _mm_add_epi32(_mm_set1_epi32(i + 2 * r), lane)));
+    if (_mm_movemask_ps(flat) == 0xf) {
+      _mm_storeu_ps(out + i, own);
+      continue;
+    }
+    __m128 acc = _mm_setzero_ps();
+    for (int t = 0; t <= 2 * r; ++t) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(line + i + t), _mm_set1_ps(k[t])));
+    _mm_storeu_ps(out + i, _mm_or_ps(_mm_and_ps(flat, own), _mm_andnot_ps(flat, acc)));
+  }
+#endif
+  gaussianLineScalar(line, runEnd, k, r, i, length, out);
+}
+
+namespace {
+
 // Separable Gaussian of a float plane (row major, w × h), in place.
 // Lines are blurred independently, so threads > 1 shares each pass's lines out without changing
 // a value.
@@ -59,6 +99,8 @@ void blurPlane(std::vector<float>& plane, int w, int h, double sigma, BlurEdges 
     forEachBand(count, 32, std::max(1, threads), [&](int first, int last) {
       std::vector<float> line(size_t(length + 2 * r));
       std::vector<int> runEnd(line.size());
+      std::vector<float> blurred(static_cast<size_t>(length));
+      clearUpperVectorState();
       for (int n = first; n < last; ++n) {
         for (int i = 0; i < length + 2 * r; ++i) {
           int j = i - r;
@@ -78,16 +120,8 @@ void blurPlane(std::vector<float>& plane, int w, int h, double sigma, BlurEdges 
         runEnd[size_t(total - 1)] = total;
         for (int i = total - 2; i >= 0; --i)
           runEnd[size_t(i)] = line[size_t(i)] == line[size_t(i) + 1] ? runEnd[size_t(i) + 1] : i + 1;
-        for (int i = 0; i < length; ++i) {
-          const float* src = &line[size_t(i)];
-          if (runEnd[size_t(i)] > i + 2 * r) {
-            plane[index(n, i)] = src[0];
-            continue;
-          }
-          float acc = 0;
-          for (size_t t = 0; t < k.size(); ++t) acc += src[t] * k[t];
-          plane[index(n, i)] = acc;
-        }
+        gaussianLine(line.data(), runEnd.data(), k.data(), r, length, blurred.data());
+        for (int i = 0; i < length; ++i) plane[index(n, i)] = blurred[size_t(i)];
       }
     });
   };

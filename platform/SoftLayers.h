@@ -161,6 +161,13 @@ void shadeRowScalar(quint32* px, const float* cover, int count, int x, int y, co
 void overRow(const quint32* src, quint32* dst, int count);
 void overRowScalar(const quint32* src, quint32* dst, int count);
 
+// One line of a separable Gaussian: out[i] = the sum over t in [0, 2r] of line[i + t] × k[t], in
+// that order, or line[i] itself where runEnd[i] (the end of the run of equal values starting
+// there) lies past i + 2r, the window being flat.
+void gaussianLine(const float* line, const int* runEnd, const float* k, int r, int length, float* out);
+// The plain form, for outputs [from, length).
+void gaussianLineScalar(const float* line, const int* runEnd, const float* k, int r, int from, int length, float* out);
+
 // A run of a blurred layer's row between two cell centres: out[k] = a + d × t, t being device
 // pixel n + k's centre in cells (inv cells a pixel) past the cell centre at index cell.
 void coverageRun(float a, float d, int n, int count, float inv, float cell, float* out);

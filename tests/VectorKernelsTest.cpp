@@ -145,6 +145,31 @@ TEST(VectorKernels, CoverageRunMatchesItsScalarForm) {
   }
 }
 
+// One line of the separable blur, over lines with long flat runs (as shape masks have) and
+// changes among them, so that windows are flat, straddle a change, or mix both in one vector.
+TEST(VectorKernels, BlurLineMatchesItsScalarForm) {
+  QRandomGenerator random(29);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int r = 1 + int(random.bounded(20)), length = int(random.bounded(90));
+    std::vector<float> k(size_t(2 * r + 1));
+    for (float& v : k) v = float(random.bounded(0.2));
+    std::vector<float> line(size_t(length + 2 * r));
+    float value = 0;
+    for (float& v : line) {
+      if (random.bounded(6) == 0) value = random.bounded(3) == 0 ? float(random.bounded(1.0)) : float(random.bounded(2));
+      v = value;
+    }
+    std::vector<int> runEnd(line.size());
+    const int total = int(line.size());
+    if (total > 0) runEnd.back() = total;
+    for (int i = total - 2; i >= 0; --i) runEnd[size_t(i)] = line[size_t(i)] == line[size_t(i) + 1] ? runEnd[size_t(i) + 1] : i + 1;
+    std::vector<float> vector(size_t(length) + 1, -1), scalar = vector;
+    gaussianLine(line.data(), runEnd.data(), k.data(), r, length, vector.data());
+    gaussianLineScalar(line.data(), runEnd.data(), k.data(), r, 0, length, scalar.data());
+    EXPECT_TRUE(std::memcmp(vector.data(), scalar.data(), vector.size() * sizeof(float)) == 0) << "trial " << trial;
+  }
+}
+
 TEST(VectorKernels, AreaScalerMatchesItsScalarForm) {
   QRandomGenerator random(12);
   for (int trial = 0; trial < 40; ++trial) {

@@ -810,16 +810,16 @@ void SoftShape::draw(QPainter& painter, const QColor& color, const QPolygonF& co
 }
 
 // The shadow's colour (premultiplied levels, blue first) laid over count pixels by coverages in
-// 0..1, dithered by column from x on (by the coarse pattern if coarse): each channel is colour ×
+// 0..1, dithered by column from x on (by a coarser pattern for coarseness 1 or 2): each channel is colour ×
 // k + pixel × (1 − alpha × k / 255) plus the column's offset, truncated and held to 0..255. A coverage of 0 leaves a pixel as it
 // is. The vector form gives exactly these bytes: every lane does the same operations in the same
 // order, with no fused multiply-add.
-void shadeRowScalar(quint32* px, const float* cover, int count, int x, int y, const float colour[4], bool coarse) {
+void shadeRowScalar(quint32* px, const float* cover, int count, int x, int y, const float colour[4], int coarseness) {
   for (int i = 0; i < count; ++i) {
     const float k = std::clamp(cover[i], 0.0f, 1.0f);
     if (k <= 0) continue;
     const float keep = 1.0f - colour[3] * k / 255.0f;
-    const float offset = 0.5f + ditherOffset(x + i, y, coarse);
+    const float offset = 0.5f + ditherOffset(x + i, y, coarseness);
     quint32 out = 0;
     for (int c = 0; c < 4; ++c) {
       const float v = colour[c] * k + float((px[i] >> (8 * c)) & 0xff) * keep + offset;
@@ -829,7 +829,7 @@ void shadeRowScalar(quint32* px, const float* cover, int count, int x, int y, co
   }
 }
 
-void shadeRow(quint32* px, const float* cover, int count, int x, int y, const float colour[4], bool coarse) {
+void shadeRow(quint32* px, const float* cover, int count, int x, int y, const float colour[4], int coarseness) {
   int i = 0;
 #ifdef __SSE2__
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), top = _mm_set1_ps(255.5f);
@@ -839,8 +839,8 @@ void shadeRow(quint32* px, const float* cover, int count, int x, int y, const fl
     const __m128 k = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + i), zero), one);
     const __m128 keep = _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(alpha, k), levels));
     const __m128 offset =
-        _mm_setr_ps(0.5f + ditherOffset(x + i, y, coarse), 0.5f + ditherOffset(x + i + 1, y, coarse),
-                    0.5f + ditherOffset(x + i + 2, y, coarse), 0.5f + ditherOffset(x + i + 3, y, coarse));
+        _mm_setr_ps(0.5f + ditherOffset(x + i, y, coarseness), 0.5f + ditherOffset(x + i + 1, y, coarseness),
+                    0.5f + ditherOffset(x + i + 2, y, coarseness), 0.5f + ditherOffset(x + i + 3, y, coarseness));
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
     __m128i out = _mm_setzero_si128();
     for (int c = 0; c < 4; ++c) {
@@ -853,7 +853,7 @@ void shadeRow(quint32* px, const float* cover, int count, int x, int y, const fl
     _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), out);
   }
 #endif
-  shadeRowScalar(px + i, cover + i, count - i, x + i, y, colour, coarse);
+  shadeRowScalar(px + i, cover + i, count - i, x + i, y, colour, coarseness);
 }
 
 void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const QPolygonF& covered) const {
@@ -957,7 +957,7 @@ void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const 
           }
         }
       } else {
-        // Runs of aligned groups of eight columns that take the same pattern, coarse where the
+        // Runs of aligned groups of eight columns that take the same pattern, coarser where the
         // shadow's coverage changes fast. Read at each group on the reduced rows, which span the
         // whole extent, so that the choice does not depend on which part of a row is visible.
         const auto coarseAt = [&](int x) {
@@ -965,15 +965,15 @@ void SoftShape::blend(QImage& target, QPoint origin, const QColor& color, const 
           const int g1 = std::min(g0 + 7, rect.width() - 1);
           const float across = std::abs(upper[size_t(g1)] - upper[size_t(g0)]) / float(std::max(1, g1 - g0));
           const float down = std::abs(lower[size_t(g0)] - upper[size_t(g0)]) / float(factor_);
-          return std::max(across, down) * colour[3] >= coarseDitherSlope;
+          return ditherCoarseness(std::max(across, down) * colour[3]);
         };
         for (int x = xa; x < xb;) {
-          const bool coarse = coarseAt(x);
+          const int coarseness = coarseAt(x);
           int end = std::min(xb, (x | 7) + 1);
-          while (end < xb && coarseAt(end) == coarse) end = std::min(xb, end + 8);
+          while (end < xb && coarseAt(end) == coarseness) end = std::min(xb, end + 8);
           quint32* px = reinterpret_cast<quint32*>(line) + (x - origin.x());
-          if (vectorKernels()) shadeRow(px, cover + (x - xa), end - x, x, y, colour, coarse);
-          else shadeRowScalar(px, cover + (x - xa), end - x, x, y, colour, coarse);
+          if (vectorKernels()) shadeRow(px, cover + (x - xa), end - x, x, y, colour, coarseness);
+          else shadeRowScalar(px, cover + (x - xa), end - x, x, y, colour, coarseness);
           x = end;
         }
       }

@@ -151,10 +151,10 @@ void upscaleBlendRowsScalar(const quint32* upper, const quint32* lower, quint32 
 
 // The shadow's blend of one row: premultiplied colour (levels, blue first) over count pixels of
 // ARGB32_Premultiplied by coverages in 0..1, dithered by column from device pixel (x, y), by the
-// coarse pattern if coarse.
-void shadeRow(quint32* px, const float* cover, int count, int x, int y, const float colour[4], bool coarse = false);
+// pattern of that coarseness (0, 1 or 2).
+void shadeRow(quint32* px, const float* cover, int count, int x, int y, const float colour[4], int coarseness = 0);
 void shadeRowScalar(quint32* px, const float* cover, int count, int x, int y, const float colour[4],
-                    bool coarse = false);
+                    int coarseness = 0);
 
 // A finished layer laid over another: premultiplied src source-over onto dst, each product
 // rounded to nearest, so a layer kept apart from its backdrop composites as a painter would.

@@ -97,8 +97,8 @@ TEST(VectorKernels, ShadowBlendMatchesItsScalarForm) {
     const float colour[4] = {float(random.bounded(alpha + 1)), float(random.bounded(alpha + 1)),
                              float(random.bounded(alpha + 1)), alpha};
     std::vector<quint32> vector = pixels, scalar = pixels;
-    shadeRow(vector.data() + offset, cover.data() + offset, count, x, 0, colour, trial % 2 == 1);
-    shadeRowScalar(scalar.data() + offset, cover.data() + offset, count, x, 0, colour, trial % 2 == 1);
+    shadeRow(vector.data() + offset, cover.data() + offset, count, x, 0, colour, trial % 3);
+    shadeRowScalar(scalar.data() + offset, cover.data() + offset, count, x, 0, colour, trial % 3);
     EXPECT_EQ(vector, scalar) << "trial " << trial;
   }
 }

@@ -2,8 +2,10 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -289,17 +291,34 @@ namespace {
 bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransform& toImage, bool cutUnder) {
   const WelcomeCanvasLayout layout = layoutWelcomeCanvas(size, buttonSize);
   const QPainterPath shape = continuousRoundedRect(layout.canvas, canvasRadius);
-  picture.image.fill(Qt::transparent);
   picture.underCut = cutUnder;
+  // Cut, the pixels well inside the canvas are never cleared, shaded or kept in under: every
+  // backdrop rewrites them whole, and nothing reads what was there before.
+  const QPolygonF inside = cutUnder ? toImage.map(insideRoundedRect(layout.canvas, 2 * canvasRadius)) : QPolygonF();
+  const QRegion kept = cutUnder ? outsideBands(picture.image.rect(), interiorBands(picture.image.rect(), inside))
+                                : QRegion(picture.image.rect());
+  auto forEachKeptRow = [&](const QRect& within, auto&& visit) {
+    for (const QRect& r : kept) {
+      const QRect part = r & within;
+      for (int y = part.top(); y <= part.bottom(); ++y) visit(y, part.left(), part.width());
+    }
+  };
+  forEachKeptRow(picture.image.rect(), [&](int y, int x, int count) {
+    std::memset(picture.image.scanLine(y) + qsizetype(x) * 4, 0, size_t(count) * 4);
+  });
   SoftShape::make(shape.translated(0, 16), toImage, 30, picture.image.rect())
-      .blend(picture.image, QPoint(0, 0), Color::black().withOpacity(0.08).toQColor(),
-             cutUnder ? toImage.map(insideRoundedRect(layout.canvas, 2 * canvasRadius)) : QPolygonF());
+      .blend(picture.image, QPoint(0, 0), Color::black().withOpacity(0.08).toQColor(), inside);
   // The rim's stroke reaches half a point past the shape.
   picture.canvas = toImage.mapRect(layout.canvas).toAlignedRect().adjusted(-2, -2, 2, 2) & picture.image.rect();
   const QRect c = picture.canvas;
   if (c.isEmpty()) return false;
   picture.toCanvas = toImage * QTransform::fromTranslate(-c.left(), -c.top());
-  picture.under = picture.image.copy(c);
+  picture.under = QImage(c.size(), QImage::Format_ARGB32_Premultiplied);
+  if (picture.under.isNull()) return false;
+  forEachKeptRow(c, [&](int y, int x, int count) {
+    std::memcpy(picture.under.scanLine(y - c.top()) + qsizetype(x - c.left()) * 4,
+                picture.image.constScanLine(y) + qsizetype(x) * 4, size_t(count) * 4);
+  });
   picture.over = QImage(c.size(), QImage::Format_ARGB32_Premultiplied);
   picture.coverage = QImage(c.size(), QImage::Format_Alpha8);
   if (picture.under.isNull() || picture.over.isNull() || picture.coverage.isNull()) return false;
@@ -315,6 +334,10 @@ bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransfo
   };
   const std::vector<double> columns = shares(c.width(), rect.left(), rect.right());
   const std::vector<double> rows = shares(c.height(), rect.top(), rect.bottom());
+  // Columns [fullFrom, fullTo) lie wholly inside the rectangle.
+  int fullFrom = 0, fullTo = c.width();
+  while (fullFrom < fullTo && columns[size_t(fullFrom)] < 1) ++fullFrom;
+  while (fullTo > fullFrom && columns[size_t(fullTo - 1)] < 1) --fullTo;
   const ShapeCoverage clip = ShapeCoverage::make(picture.toCanvas.map(shape), QRect(QPoint(0, 0), c.size()));
   picture.fullColumns.assign(size_t(c.height()), {0, 0});
   for (int y = 0; y < c.height(); ++y) {
@@ -322,7 +345,15 @@ bool makeLayers(Picture& picture, QSizeF size, QSizeF buttonSize, const QTransfo
     const double rowShare = rows[size_t(y)];
     clip.forEachRun(y, 0, c.width(), [&](const ShapeCoverage::Run& run) {
       // Non-negative, so adding a half and truncating rounds to nearest.
-      for (int x = run.x0; x < run.x1; ++x) m[x] = uchar(run.at(x) * columns[size_t(x)] * rowShare + 0.5);
+      auto shared = [&](int from, int to) {
+        for (int x = from; x < to; ++x) m[x] = uchar(run.at(x) * columns[size_t(x)] * rowShare + 0.5);
+      };
+      if (run.cover || rowShare < 1) return shared(run.x0, run.x1);
+      // The common run: the outline's constant coverage over the rectangle's full columns.
+      const int a = std::clamp(fullFrom, run.x0, run.x1), b = std::clamp(fullTo, a, run.x1);
+      shared(run.x0, a);
+      std::memset(m + a, run.constant, size_t(b - a));
+      shared(b, run.x1);
     });
     int a = 0, b = c.width();
     while (a < b && m[a] != 255) ++a;

@@ -395,38 +395,56 @@ void UpscaleAcross::row(int y, int from, int to, quint32* out) const {
 }
 
 // Two 16-bit rows blended down and dithered to 8 bits at each device pixel, in floats of levels.
+void upscaleDeepBlendRowScalar(const quint16* upper, const quint16* lower, float wy, const float offsets[8], int x,
+                               int count, quint32* out) {
+  for (int k = 0; k < count; ++k, upper += 4, lower += 4) {
+    quint32 px = 0;
+    // Blue, green, red, alpha bytes of an ARGB32 word from red, green, blue, alpha words.
+    constexpr int word[4] = {2, 1, 0, 3};
+    for (int c = 0; c < 4; ++c) {
+      const float a = float(upper[word[c]]), b = float(lower[word[c]]);
+      const float v = (a + (b - a) * wy) * (1.0f / 257.0f) + offsets[(x + k) & 7];
+      px |= quint32(std::min(int(std::max(v, 0.0f)), 255)) << (8 * c);
+    }
+    out[k] = px;
+  }
+}
+
+void upscaleDeepBlendRow(const quint16* upper, const quint16* lower, float wy, const float offsets[8], int x,
+                         int count, quint32* out) {
+  int k = 0;
+#ifdef __SSE2__
+  // Two pixels at a time: red and blue words swapped in place, then each lane as the plain form.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 toLevels = _mm_set1_ps(1.0f / 257.0f), weight = _mm_set1_ps(wy), none = _mm_setzero_ps();
+  auto load = [](const quint16* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+  };
+  auto level = [&](__m128i a16, __m128i b16, float offset) {
+    const __m128 a = _mm_cvtepi32_ps(a16), b = _mm_cvtepi32_ps(b16);
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), weight)), toLevels),
+                                _mm_set1_ps(offset));
+    return _mm_cvttps_epi32(_mm_max_ps(v, none));
+  };
+  for (; vectorKernels() && k + 2 <= count; k += 2) {
+    const __m128i a = load(upper + 4 * k), b = load(lower + 4 * k);
+    const __m128i first = level(_mm_unpacklo_epi16(a, zero), _mm_unpacklo_epi16(b, zero), offsets[(x + k) & 7]);
+    const __m128i second = level(_mm_unpackhi_epi16(a, zero), _mm_unpackhi_epi16(b, zero), offsets[(x + k + 1) & 7]);
+    const __m128i packed = _mm_packs_epi32(first, second);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(packed, packed));
+  }
+#endif
+  upscaleDeepBlendRowScalar(upper + 4 * k, lower + 4 * k, wy, offsets, x + k, count - k, out + k);
+}
+
 void UpscaleAcross::deepRow(int i0, int i1, float w, int y, int from, int to, quint32* out) const {
   const float wy = std::clamp(w, 0.0f, 1.0f);
   const quint16* upper = reinterpret_cast<const quint16*>(rows_.constScanLine(i0)) + 4 * (from - x0_);
   const quint16* lower = reinterpret_cast<const quint16*>(rows_.constScanLine(i1)) + 4 * (from - x0_);
   float offsets[8];
   for (int k = 0; k < 8; ++k) offsets[(from + k) & 7] = 0.5f + ditherOffset(from + k, y);
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  const __m128 toLevels = _mm_set1_ps(1.0f / 257.0f), weight = _mm_set1_ps(wy);
-  auto load = [&](const quint16* p) {
-    // red, green, blue, alpha words to blue, green, red, alpha floats: an ARGB32 word's bytes.
-    const __m128 v = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
-    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
-  };
-  for (int x = from; x < to; ++x, upper += 4, lower += 4) {
-    const __m128 a = load(upper), b = load(lower);
-    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), weight)), toLevels),
-                                _mm_set1_ps(offsets[x & 7]));
-    const __m128i i = _mm_cvttps_epi32(_mm_max_ps(v, _mm_setzero_ps()));
-    const __m128i packed = _mm_packs_epi32(i, i);
-    out[x - from] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
-  }
-#else
-  for (int x = from; x < to; ++x, upper += 4, lower += 4) {
-    int v[4];
-    for (int c = 0; c < 4; ++c) {
-      const float a = upper[c], b = lower[c];
-      v[c] = std::clamp(int((a + (b - a) * wy) / 257.0f + offsets[x & 7]), 0, 255);
-    }
-    out[x - from] = quint32(v[2]) | (quint32(v[1]) << 8) | (quint32(v[0]) << 16) | (quint32(v[3]) << 24);
-  }
-#endif
+  upscaleDeepBlendRow(upper, lower, wy, offsets, from, to - from, out);
 }
 
 void upscaleBilinear(const QImage& low, int factor, QImage& out, QPoint outOrigin) {

@@ -145,6 +145,13 @@ void upscaleAcrossRowScalar(const quint32* low, const int* i0, const int* i1, co
 void upscaleAcrossDeepRow(const quint16* low, const int* i0, const int* i1, const quint32* w, int count, quint16* out);
 void upscaleAcrossDeepRowScalar(const quint16* low, const int* i0, const int* i1, const quint32* w, int count,
                                 quint16* out);
+// Two interpolated 16-bit rows (RGBA64) mixed, wy (0..1) towards lower, into count ARGB32 pixels
+// in levels plus the dither offset of their column (offsets[column & 7], from column x on),
+// truncated and held to 0..255.
+void upscaleDeepBlendRow(const quint16* upper, const quint16* lower, float wy, const float offsets[8], int x,
+                         int count, quint32* out);
+void upscaleDeepBlendRowScalar(const quint16* upper, const quint16* lower, float wy, const float offsets[8], int x,
+                               int count, quint32* out);
 // Two interpolated rows mixed, wy out of 256 towards lower.
 void upscaleBlendRows(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out);
 void upscaleBlendRowsScalar(const quint32* upper, const quint32* lower, quint32 wy, int count, quint32* out);

@@ -73,6 +73,15 @@ TEST(VectorKernels, ScaleUpRowsMatchTheirScalarForms) {
     upscaleAcrossDeepRow(deepLow.data(), i0.data(), i1.data(), w.data(), count, da.data() + 4 * offset);
     upscaleAcrossDeepRowScalar(deepLow.data(), i0.data(), i1.data(), w.data(), count, db.data() + 4 * offset);
     EXPECT_EQ(da, db) << "deep across, " << count << " pixels";
+    std::vector<quint16> deepUpper(size_t(count + 4) * 4), deepLower(deepUpper.size());
+    for (auto* v : {&deepUpper, &deepLower})
+      for (quint16& c : *v) c = random.bounded(4) == 0 ? quint16(random.bounded(2) * 65535) : quint16(random.bounded(65536));
+    float offsets[8];
+    for (float& o : offsets) o = float(random.bounded(1.0));
+    const float deepWeight = float(random.bounded(1.0));
+    upscaleDeepBlendRow(deepUpper.data() + 4 * offset, deepLower.data(), deepWeight, offsets, offset, count, a.data());
+    upscaleDeepBlendRowScalar(deepUpper.data() + 4 * offset, deepLower.data(), deepWeight, offsets, offset, count, b.data());
+    EXPECT_EQ(a, b) << "deep blend, " << count << " pixels";
     const quint32 wy = random.bounded(257);
     upscaleBlendRows(upper.data() + offset, lower.data(), wy, count, a.data());
     upscaleBlendRowsScalar(upper.data() + offset, lower.data(), wy, count, b.data());

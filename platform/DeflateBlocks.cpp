@@ -137,7 +137,7 @@ class Huffman {
   // code of an incomplete code. The reader holds at least 20 bits (refilled by the caller).
   Kind skip(BitReader& in) const {
     std::uint32_t entry = fast_[in.bits(fastBits)];
-    if (!entry) entry = slow(in);
+    if (!entry) entry = slow(in.bits(maxCodeBits));
     in.drop(int(entry & 31));
     return Kind((entry >> 5) & 3);
   }
@@ -146,7 +146,7 @@ class Huffman {
   int decode(BitReader& in) const {
     in.refill();
     std::uint32_t entry = fast_[in.bits(fastBits)];
-    if (!entry) entry = slow(in);
+    if (!entry) entry = slow(in.bits(maxCodeBits));
     if (Kind((entry >> 5) & 3) == Kind::invalid) return -1;
     in.drop(int(entry & 31));
     return int(entry >> 8);
@@ -159,8 +159,8 @@ class Huffman {
     const SymbolInfo i = info_(symbol);
     return (std::uint32_t(symbol) << 8) | (std::uint32_t(i.kind) << 5) | std::uint32_t(codeBits + i.extra);
   }
-  std::uint32_t slow(const BitReader& in) const {
-    const std::uint32_t bits = in.bits(maxCodeBits);
+  // The entry for a code longer than the table, from the next maxCodeBits bits.
+  std::uint32_t slow(std::uint32_t bits) const {
     int code = 0, first = 0, index = 0;
     for (int len = 1; len <= maxCodeBits; ++len) {
       code |= int((bits >> (len - 1)) & 1);
@@ -179,17 +179,33 @@ class Huffman {
   std::array<std::uint32_t, 1 << fastBits> fast_{};  // 0: a longer code
 };
 
-bool skipCodedSymbols(BitReader& in, const Huffman& literals, const Huffman& distances) {
+// The reader is walked as a local copy, handed back at the end, so that its state can stay in
+// registers instead of going through memory on every symbol. A literal's code is at most 15 bits,
+// so a refill (56 bits or more) serves three literals in a row, or a length (at most 20 bits with
+// its extra bits) and its distance (at most 28).
+bool skipCodedSymbols(BitReader& reader, const Huffman& literals, const Huffman& distances) {
+  BitReader in = reader;
+  bool ok = false;
   for (;;) {
     in.refill();
-    const Kind kind = literals.skip(in);
+    if (in.overran()) break;
+    Kind kind = literals.skip(in);
     if (kind == Kind::literal) {
-      if (in.overran()) return false;
-      continue;
+      kind = literals.skip(in);
+      if (kind == Kind::literal) {
+        kind = literals.skip(in);
+        if (kind == Kind::literal) continue;
+      }
+      in.refill();
     }
-    if (kind == Kind::end) return !in.overran();
-    if (kind != Kind::length || distances.skip(in) != Kind::length || in.overran()) return false;
+    if (kind == Kind::end) {
+      ok = !in.overran();
+      break;
+    }
+    if (kind != Kind::length || distances.skip(in) != Kind::length) break;
   }
+  reader = in;
+  return ok;
 }
 
 bool readDynamicCodes(BitReader& in, Huffman& literals, Huffman& distances) {

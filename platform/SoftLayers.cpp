@@ -476,9 +476,9 @@ QRect paintedDeviceRect(const QPainter& painter) {
 namespace {
 
 // Both depths of the blur: the picture averaged onto a grid f times coarser, each of its four
-// planes blurred there, and the grid scaled back up bilinearly. sum(y, planes, base, f) adds row
-// y's pixels to their cells, which start at index base; put(y, x, c) stores one output pixel from
-// its four plane values, rounded and clamped to 0..top.
+// planes blurred there, and the grid scaled back up bilinearly. sum(y, x0, x1, cell) adds row y's
+// pixels [x0, x1) to one cell's four plane sums, in order; put(y, x, c) stores one output pixel
+// from its four plane values, rounded and clamped to 0..top.
 // Every stage shares its rows (or planes) out over threads; each cell, line and pixel is still
 // computed by one hand in the same order, so no value depends on the thread count.
 template <typename Sum, typename Put>
@@ -497,8 +497,14 @@ void blurOnReducedGrid(int w, int h, double sigma, BlurEdges edges, int top, int
       const size_t base = size_t(j) * size_t(lw);
       std::fill(counts.begin(), counts.end(), 0.0f);
       for (int y = j * f; y < std::min(h, (j + 1) * f); ++y) {
-        sum(y, planes, base, f);
-        for (int x = 0; x < w; ++x) counts[size_t(x / f)] += 1;
+        for (int i = 0; i < lw; ++i) {
+          const int x0 = i * f, x1 = std::min(w, x0 + f);
+          float cell[4] = {planes[0][base + size_t(i)], planes[1][base + size_t(i)], planes[2][base + size_t(i)],
+                           planes[3][base + size_t(i)]};
+          sum(y, x0, x1, cell);
+          for (int c = 0; c < 4; ++c) planes[c][base + size_t(i)] = cell[c];
+          counts[size_t(i)] += float(x1 - x0);
+        }
       }
       for (size_t i = 0; i < size_t(lw); ++i) {
         const float n = edges == BlurEdges::extend ? counts[i] : full;
@@ -537,10 +543,10 @@ QImage gaussianBlurredDeep(const QImage& src, double sigma, BlurEdges edges, int
   // Planes: red, green, blue, alpha, as the pixels hold them.
   blurOnReducedGrid(
       src.width(), src.height(), sigma, edges, 65535, threads,
-      [&](int y, std::vector<float>* planes, size_t base, int f) {
+      [&](int y, int x0, int x1, float* cell) {
         const quint16* row = reinterpret_cast<const quint16*>(src.constScanLine(y));
-        for (int x = 0; x < src.width(); ++x)
-          for (int c = 0; c < 4; ++c) planes[c][base + size_t(x / f)] += float(row[4 * x + c]);
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < 4; ++c) cell[c] += float(row[4 * x + c]);
       },
       [bits = out.bits(), bpl = out.bytesPerLine()](int y, int x, const int* c) {
         quint16* px = reinterpret_cast<quint16*>(bits + y * bpl) + 4 * x;
@@ -563,15 +569,14 @@ QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges, int t
   // Planes: alpha, red, green, blue.
   blurOnReducedGrid(
       src.width(), src.height(), sigma, edges, 255, threads,
-      [&](int y, std::vector<float>* planes, size_t base, int f) {
+      [&](int y, int x0, int x1, float* cell) {
         const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        for (int x = 0; x < src.width(); ++x) {
-          const size_t i = base + size_t(x / f);
+        for (int x = x0; x < x1; ++x) {
           const QRgb p = row[x];
-          planes[0][i] += float(qAlpha(p));
-          planes[1][i] += float(qRed(p));
-          planes[2][i] += float(qGreen(p));
-          planes[3][i] += float(qBlue(p));
+          cell[0] += float(qAlpha(p));
+          cell[1] += float(qRed(p));
+          cell[2] += float(qGreen(p));
+          cell[3] += float(qBlue(p));
         }
       },
       [bits = out.bits(), bpl = out.bytesPerLine()](int y, int x, const int* c) {

@@ -438,6 +438,63 @@ void upscaleDeepBlendRow(const quint16* upper, const quint16* lower, float wy, c
   upscaleDeepBlendRowScalar(upper + 4 * k, lower + 4 * k, wy, offsets, x + k, count - k, out + k);
 }
 
+void saturateAndWashRowScalar(quint16* rgba, int count, float saturation, float white) {
+  for (int x = 0; x < count; ++x, rgba += 4) {
+    const int alpha = rgba[3];
+    if (alpha == 0) continue;
+    // Straight colour in 0..1, saturated about its luma, washed with white, premultiplied again.
+    const float a = float(alpha) / 65535.0f, unit = 1.0f / float(alpha);
+    const float c[3] = {float(rgba[0]) * unit, float(rgba[1]) * unit, float(rgba[2]) * unit};
+    const float luma = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+    for (int i = 0; i < 3; ++i) {
+      const float saturated = std::clamp(luma + (c[i] - luma) * saturation, 0.0f, 1.0f);
+      rgba[i] = quint16(std::min(float(alpha), (saturated * (1 - white) + white) * a * 65535.0f + 0.5f));
+    }
+  }
+}
+
+void saturateAndWashRow(quint16* rgba, int count, float saturation, float white) {
+  int x = 0;
+#ifdef __SSE2__
+  // Four pixels at a time, a channel to a register, each lane as the plain form; pixels of alpha
+  // 0 keep their words.
+  const __m128i zero = _mm_setzero_si128(), flip = _mm_set1_epi16(short(0x8000)), half16 = _mm_set1_epi32(32768);
+  const __m128 levels = _mm_set1_ps(65535.0f), one = _mm_set1_ps(1.0f), none = _mm_setzero_ps();
+  const __m128 k = _mm_set1_ps(saturation), w = _mm_set1_ps(white), keep = _mm_set1_ps(1 - white);
+  const __m128 kr = _mm_set1_ps(0.2126f), kg = _mm_set1_ps(0.7152f), kb = _mm_set1_ps(0.0722f), round = _mm_set1_ps(0.5f);
+  for (; vectorKernels() && x + 4 <= count; x += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(rgba + 4 * x);
+    const __m128i p01 = _mm_loadu_si128(at), p23 = _mm_loadu_si128(at + 1);
+    const __m128i t0 = _mm_unpacklo_epi16(p01, p23), t1 = _mm_unpackhi_epi16(p01, p23);
+    const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
+    const __m128i words[4] = {_mm_unpacklo_epi16(rg, zero), _mm_unpackhi_epi16(rg, zero), _mm_unpacklo_epi16(ba, zero),
+                              _mm_unpackhi_epi16(ba, zero)};
+    const __m128 alpha = _mm_cvtepi32_ps(words[3]);
+    const __m128i empty = _mm_cmpeq_epi32(words[3], zero);
+    const __m128 a = _mm_div_ps(alpha, levels), unit = _mm_div_ps(one, alpha);
+    __m128 c[3];
+    for (int i = 0; i < 3; ++i) c[i] = _mm_mul_ps(_mm_cvtepi32_ps(words[i]), unit);
+    const __m128 luma = _mm_add_ps(_mm_add_ps(_mm_mul_ps(kr, c[0]), _mm_mul_ps(kg, c[1])), _mm_mul_ps(kb, c[2]));
+    __m128i out[3];
+    for (int i = 0; i < 3; ++i) {
+      const __m128 saturated = _mm_min_ps(_mm_max_ps(_mm_add_ps(luma, _mm_mul_ps(_mm_sub_ps(c[i], luma), k)), none), one);
+      const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(saturated, keep), w), a), levels), round);
+      const __m128i level = _mm_cvttps_epi32(_mm_min_ps(v, alpha));
+      out[i] = _mm_or_si128(_mm_and_si128(empty, words[i]), _mm_andnot_si128(empty, level));
+    }
+    // Words again (less 32768, packed signed, restored), then back to red, green, blue, alpha order.
+    auto pack = [&](__m128i lo, __m128i hi) {
+      return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(lo, half16), _mm_sub_epi32(hi, half16)), flip);
+    };
+    const __m128i rg2 = pack(out[0], out[1]), ba2 = pack(out[2], words[3]);
+    const __m128i u = _mm_unpacklo_epi16(rg2, ba2), v = _mm_unpackhi_epi16(rg2, ba2);
+    _mm_storeu_si128(at, _mm_unpacklo_epi16(u, v));
+    _mm_storeu_si128(at + 1, _mm_unpackhi_epi16(u, v));
+  }
+#endif
+  saturateAndWashRowScalar(rgba + 4 * x, count - x, saturation, white);
+}
+
 void UpscaleAcross::deepRow(int i0, int i1, float w, int y, int from, int to, quint32* out) const {
   const float wy = std::clamp(w, 0.0f, 1.0f);
   const quint16* upper = reinterpret_cast<const quint16*>(rows_.constScanLine(i0)) + 4 * (from - x0_);

@@ -175,6 +175,12 @@ void gaussianLine(const float* line, const int* runEnd, const float* k, int r, i
 // The plain form, for outputs [from, length).
 void gaussianLineScalar(const float* line, const int* runEnd, const float* k, int r, int from, int length, float* out);
 
+// count premultiplied RGBA64 pixels, in place: the straight colour saturated about its luma (by
+// saturation, held to 0..1), mixed with white (white of it) and premultiplied again, each word
+// truncated and held to its alpha. Pixels of alpha 0 stay as they are.
+void saturateAndWashRow(quint16* rgba, int count, float saturation, float white);
+void saturateAndWashRowScalar(quint16* rgba, int count, float saturation, float white);
+
 // A run of a blurred layer's row between two cell centres: out[k] = a + d × t, t being device
 // pixel n + k's centre in cells (inv cells a pixel) past the cell centre at index cell.
 void coverageRun(float a, float d, int n, int count, float inv, float cell, float* out);

@@ -179,6 +179,27 @@ TEST(VectorKernels, BlurLineMatchesItsScalarForm) {
   }
 }
 
+// The material's saturation and white wash over premultiplied 16-bit pixels: empty, opaque and
+// translucent ones, channels at their alpha, saturation that pushes colours past 0 and 1.
+TEST(VectorKernels, SaturateAndWashMatchesItsScalarForm) {
+  QRandomGenerator random(31);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int count = int(random.bounded(40)), offset = int(random.bounded(3));
+    std::vector<quint16> pixels(size_t(count + 3) * 4);
+    for (size_t p = 0; p < pixels.size(); p += 4) {
+      const int kind = int(random.bounded(4));
+      const quint16 alpha = kind == 0 ? 0 : kind == 1 ? 65535 : quint16(1 + random.bounded(65535));
+      for (int c = 0; c < 3; ++c) pixels[p + size_t(c)] = random.bounded(5) == 0 ? alpha : quint16(random.bounded(alpha + 1));
+      pixels[p + 3] = alpha;
+    }
+    const float saturation = float(random.bounded(2.0)), white = float(random.bounded(1.0));
+    std::vector<quint16> vector = pixels, scalar = pixels;
+    saturateAndWashRow(vector.data() + 4 * offset, count, saturation, white);
+    saturateAndWashRowScalar(scalar.data() + 4 * offset, count, saturation, white);
+    EXPECT_EQ(vector, scalar) << "trial " << trial;
+  }
+}
+
 TEST(VectorKernels, AreaScalerMatchesItsScalarForm) {
   QRandomGenerator random(12);
   for (int trial = 0; trial < 40; ++trial) {

@@ -301,27 +301,11 @@ QImage reducedBackdrop(QSize pixels, double scale, const ScreenshotCanvasLayout&
 QImage frostedMaterial(const QImage& reducedBackdrop, double scale, int threads) {
   QImage frosted = gaussianBlurred(reducedBackdrop, materialBlur * scale / backdropReduction, BlurEdges::extend, threads);
   if (frosted.format() != QImage::Format_RGBA64_Premultiplied) return frosted;
-  const float w = float(materialWhite), k = float(materialSaturation);
   frosted.bits();  // detach once, before the bands share it
   forEachBand(frosted.height(), 16, threads, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      QRgba64* row = reinterpret_cast<QRgba64*>(frosted.scanLine(y));
-      for (int x = 0; x < frosted.width(); ++x) {
-        const QRgba64 px = row[x];
-        const int alpha = px.alpha();
-        if (alpha == 0) continue;
-        // Straight colour in 0..1, saturated about its luma, washed with white, premultiplied again.
-        const float a = float(alpha) / 65535.0f, unit = 1.0f / float(alpha);
-        const float c[3] = {float(px.red()) * unit, float(px.green()) * unit, float(px.blue()) * unit};
-        const float luma = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
-        quint16 out[3];
-        for (int i = 0; i < 3; ++i) {
-          const float saturated = std::clamp(luma + (c[i] - luma) * k, 0.0f, 1.0f);
-          out[i] = quint16(std::min(float(alpha), (saturated * (1 - w) + w) * a * 65535.0f + 0.5f));
-        }
-        row[x] = QRgba64::fromRgba64(out[0], out[1], out[2], quint16(alpha));
-      }
-    }
+    for (int y = y0; y < y1; ++y)
+      saturateAndWashRow(reinterpret_cast<quint16*>(frosted.scanLine(y)), frosted.width(), float(materialSaturation),
+                         float(materialWhite));
   });
   return frosted;
 }

@@ -170,7 +170,7 @@ struct ImageDeleter {
 // expected 8-bit ones, and then the interleaved form is to be asked for instead.
 enum class PlanarDecode { done, failed, unsuitable };
 PlanarDecode planarDecode(const heif_image_handle* handle, const heif_decoding_options* options, int width, int height,
-                          bool hasAlpha, bool multiply, QImage& image) {
+                          bool hasAlpha, bool multiply, QImage::Format format, QImage& image) {
   heif_image* raw = nullptr;
   if (api().heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_444, options).code != heif_error_Ok || !raw)
     return PlanarDecode::failed;
@@ -191,6 +191,8 @@ PlanarDecode planarDecode(const heif_image_handle* handle, const heif_decoding_o
   const auto r = plane(heif_channel_R), g = plane(heif_channel_G), b = plane(heif_channel_B);
   const auto a = hasAlpha ? plane(heif_channel_Alpha) : std::optional<Plane>(Plane{});
   if (!r || !g || !b || !a) return PlanarDecode::unsuitable;
+  // Made only now, so that it may take the memory the decoder has just let go.
+  image = QImage(width, height, format);
   if (image.isNull()) return PlanarDecode::failed;
   auto row = [](const Plane& p, int y) { return p.bytes + qsizetype(y) * p.stride; };
   for (int y = 0; y < height; ++y) {
@@ -307,8 +309,8 @@ std::optional<QImage> decodeHeif(const QByteArray& bytes, int maxSide) {
                     api().heif_image_handle_get_chroma_bits_per_pixel(handle.get()) > 8;
   std::optional<QImage> image;
   if (!deep) {
-    QImage planar(width, height, format);
-    switch (planarDecode(handle.get(), options.get(), width, height, hasAlpha, multiply, planar)) {
+    QImage planar;
+    switch (planarDecode(handle.get(), options.get(), width, height, hasAlpha, multiply, format, planar)) {
       case PlanarDecode::done: image = std::move(planar); break;
       case PlanarDecode::failed: return std::nullopt;
       case PlanarDecode::unsuitable: break;

@@ -175,6 +175,30 @@ void BM_DecodeHeic5K_BareLibheif(benchmark::State& state) {
 }
 void BM_DecodeHeic5K_DecodeImage(benchmark::State& state) { ourDecode(state, heicBytes()); }
 
+// The codec's cheapest output, planar RGB (what its YCbCr conversion makes in one pass), and
+// nothing after it: the floor for any decode of ours.
+void BM_DecodeHeic5K_BareLibheifPlanar(benchmark::State& state) {
+  const QByteArray& bytes = heicBytes();
+  if (bytes.isEmpty()) {
+    state.SkipWithError("no HEVC encoder here");
+    return;
+  }
+  for (auto _ : state) {
+    heif_context* context = heif_context_alloc();
+    heif_context_read_from_memory_without_copy(context, bytes.constData(), size_t(bytes.size()), nullptr);
+    heif_image_handle* handle = nullptr;
+    heif_context_get_primary_image_handle(context, &handle);
+    heif_image* image = nullptr;
+    if (!handle || heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_444, nullptr).code != heif_error_Ok)
+      state.SkipWithError("bare decode failed");
+    int stride = 0;
+    benchmark::DoNotOptimize(image ? heif_image_get_plane_readonly(image, heif_channel_R, &stride) : nullptr);
+    if (image) heif_image_release(image);
+    if (handle) heif_image_handle_release(handle);
+    heif_context_free(context);
+  }
+}
+
 // The compose path: the export draws the 5K picture no larger than half its size, so the
 // codec decodes at 1/2.
 void BM_DecodeJpeg5K_DecodeImageAtHalf(benchmark::State& state) {
@@ -297,11 +321,27 @@ void BM_HeicStage5K_ToArgb(benchmark::State& state) {
   }
 }
 
+// The decoder's own pass from libheif's planes to ARGB32 rows, for an opaque 5K picture.
+void BM_HeicStage5K_PlanesToArgb(benchmark::State& state) {
+  const size_t plane = size_t(benchWidth) * benchHeight;
+  std::vector<uint8_t> r(plane, 0x40), g(plane, 0x80), b(plane, 0xc0);
+  std::vector<uint32_t> out(plane);
+  for (auto _ : state) {
+    for (int y = 0; y < benchHeight; ++y) {
+      const size_t at = size_t(y) * benchWidth;
+      interleavePlanes(b.data() + at, g.data() + at, r.data() + at, nullptr, reinterpret_cast<uint8_t*>(out.data() + at),
+                       benchWidth);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
 BENCHMARK(BM_DecodeJpeg5K_DecodeImageAtHalf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PngStage2880_Inflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PngStage2880_Unfilter)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PngStage2880_Convert)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeicStage5K_ToArgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeicStage5K_PlanesToArgb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_DecodePng5K_BareQtReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodePng5K_DecodeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -311,6 +351,7 @@ BENCHMARK(BM_DecodeJpeg5K_BareQtReader)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_DecodeJpeg5K_DecodeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeHeic5K_BareLibheif)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeHeic5K_DecodeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeHeic5K_BareLibheifPlanar)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vantorel

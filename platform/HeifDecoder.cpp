@@ -11,6 +11,7 @@
 #include <QColorSpace>
 #include <QPointF>
 
+#include "platform/LargeBuffer.h"
 #include "platform/PngRows.h"
 
 namespace vantorel {
@@ -191,8 +192,9 @@ PlanarDecode planarDecode(const heif_image_handle* handle, const heif_decoding_o
   const auto r = plane(heif_channel_R), g = plane(heif_channel_G), b = plane(heif_channel_B);
   const auto a = hasAlpha ? plane(heif_channel_Alpha) : std::optional<Plane>(Plane{});
   if (!r || !g || !b || !a) return PlanarDecode::unsuitable;
-  // Made only now, so that it may take the memory the decoder has just let go.
-  image = QImage(width, height, format);
+  // Made only now, so that it may take the memory the decoder has just let go, and on huge pages
+  // where it is fresh memory, as the other decoders' pictures are.
+  image = largeBufferImage(width, height, format);
   if (image.isNull()) return PlanarDecode::failed;
   auto row = [](const Plane& p, int y) { return p.bytes + qsizetype(y) * p.stride; };
   for (int y = 0; y < height; ++y) {

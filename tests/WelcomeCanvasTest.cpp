@@ -137,15 +137,20 @@ TEST(WelcomeCanvasPaint, HeldPictureMatchesAFreshPainting) {
   struct Case {
     QPointF offset;
     double scale;
+    CanvasBackground backdrop = background(CanvasPreset::sunset);
   };
-  for (const Case& c : {Case{{46, 46}, 1}, Case{{22.25, 30.5}, 2}, Case{{10.5, 0}, 1.5}}) {
+  // A see-through backdrop shows the outer shadow under the whole canvas, which the held layers
+  // otherwise leave out there.
+  CanvasBackground seeThrough = background(CanvasPreset::sunset);
+  for (Color& colour : seeThrough.colors) colour = colour.withOpacity(0.5);
+  for (const Case& c : {Case{{46, 46}, 1}, Case{{22.25, 30.5}, 2}, Case{{10.5, 0}, 1.5}, Case{{46, 46}, 1, seeThrough}}) {
     auto render = [&](bool held) {
       QImage image(QSize(int(800 * c.scale), int(560 * c.scale)), QImage::Format_ARGB32_Premultiplied);
       image.setDevicePixelRatio(c.scale);
       image.fill(QColor::fromRgbF(0.955f, 0.958f, 0.965f));
       QPainter painter(&image);
       painter.translate(c.offset);
-      const WelcomeCanvas canvas{CaptureSettings{.background = background(CanvasPreset::sunset)}};
+      const WelcomeCanvas canvas{CaptureSettings{.background = c.backdrop}};
       if (held) {
         canvas.paint(painter, {680, 421.6}, button);
       } else {

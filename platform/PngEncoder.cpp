@@ -34,20 +34,18 @@
 namespace vantorel {
 namespace {
 
-// Busy bands (the photo and the dense text of a screenshot) at the fastest level: every deeper one
-// costs them far more time than it saves bytes.
-constexpr int deflateLevel = 1;
-// Bands whose filtered bytes are nearly all zero (flat fills, sparse text, the frosted plate) are
-// deflated faster by the lazy search than by the fastest level's, whose matches stop short there,
-// and 1–9 % smaller. Level 6 there would save another 11 KB on the export picture for about 4 ms
-// more in all: the smooth bands below gain twice as much for each millisecond.
-constexpr int sparseBandLevel = 5;
+// Most bands, busy (the photo and the dense text of a screenshot) or sparse (flat fills, sparse
+// text, the frosted plate), at level 6: on the export picture the busy ones are 4 % smaller there
+// than at level 1 and the sparse ones 2–6 % smaller than at level 5, the most bytes saved for each
+// millisecond of any level step (about 1.8 KB a millisecond; level 7 on the sparsest bands gives
+// 1.2, the near-optimal levels 10–12 well under 0.3).
+constexpr int deflateLevel = 6;
 constexpr int sparseBandNonZeroPercent = 8;
 // Bands where nearly every row takes the Up filter and the steps left are not rare are dithered
 // smooth layers (the backdrop's margins, the shadow): their ±1 steps leave repeats that the
 // fastest level's single hash candidate misses and a lazy search over chains finds. On the export
-// picture those are the top and bottom band, 17–20 % smaller at level 5 than at level 1 for about
-// 1.6 times the time there: of all the bands, these gain the most for each millisecond spent.
+// picture those are the top and bottom band, 17–20 % smaller at level 5 than at level 1; level 6
+// would save them 4 % more but for under 1 KB a millisecond, the least of all the bands.
 constexpr int smoothBandLevel = 5;
 constexpr int smoothBandUpRowsPercent = 90;
 constexpr int upFilter = 2;
@@ -279,8 +277,8 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
     band.adler = libdeflate_adler32(1, filtered.get(), band.rawBytes);
 
     const bool sparse = nonZero * 100 < sampled * sparseBandNonZeroPercent;
-    const bool smooth = upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent;
-    const int level = sparse ? sparseBandLevel : smooth ? smoothBandLevel : deflateLevel;
+    const bool smooth = !sparse && upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent;
+    const int level = smooth ? smoothBandLevel : deflateLevel;
     std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(libdeflate_alloc_compressor(level));
     if (!compressor) return;
     // Left uninitialised: only the pages the compressor writes are ever touched.
@@ -360,13 +358,14 @@ std::optional<QByteArray> encodePng(const QImage& image, int threads) {
     parallelFor(bandCount, threadCount, [&](int i) { encodeBand(source, i == bandCount - 1, bands[std::size_t(i)]); });
     if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; })) return std::nullopt;
 
-    // zlib header: deflate with a 32 KiB window, fastest-level hint, no dictionary.
+    // zlib header: deflate with a 32 KiB window, default-level hint (most bands are deflated at
+    // level 6), no dictionary.
     QByteArray idat;
     std::size_t deflatedBytes = 0;
     for (const Band& b : bands) deflatedBytes += b.deflated.size();
     idat.reserve(qsizetype(deflatedBytes + 6));
     idat.append(char(0x78));
-    idat.append(char(0x01));
+    idat.append(char(0x9c));
     std::uint32_t adler = 1;
     for (const Band& b : bands) {
       idat.append(reinterpret_cast<const char*>(b.deflated.data()), qsizetype(b.deflated.size()));

@@ -8,6 +8,7 @@
 #include "Shared/composition/ExportRendering.h"
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/WelcomeCanvas.h"
+#include "platform/AreaScale.h"
 #include "platform/BilinearSpans.h"
 #include "platform/BoxSpans.h"
 
@@ -128,6 +129,23 @@ void boxFilteredSpans(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * pixels);
 }
 BENCHMARK(boxFilteredSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The upright screenshot as a maximised preview at ratio 2 shows it with the default padding: its
+// halved 1440 × 900 level reduced a little into 1314.3 × 822.1 device pixels at a fractional
+// place, in the renderer's bands of 96 rows; items are device pixels.
+void uprightResample(benchmark::State& state) {
+  const QImage level = halvedImage(screenshot());
+  const QRectF frame(151.7, 262.4, 1314.3 * 1452 / 1440, 822.1 * 912 / 900);
+  const QRect shown = frame.adjusted(6 * 1314.3 / 1440, 6 * 822.1 / 900, -6 * 1314.3 / 1440, -6 * 822.1 / 900).toAlignedRect();
+  for (auto _ : state) {
+    for (int y = shown.top(); y <= shown.bottom(); y += 96) {
+      const QRect rows(shown.left(), y, shown.width(), std::min(96, shown.bottom() + 1 - y));
+      benchmark::DoNotOptimize(resampledRegion(level, frame, rows, 6).constBits());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * qint64(shown.width()) * shown.height());
+}
+BENCHMARK(uprightResample)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void exportRender(benchmark::State& state) {
   const int threads = int(state.range(0));

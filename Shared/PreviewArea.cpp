@@ -85,16 +85,21 @@ class PreviewCanvasView : public QWidget {
       // On whole device pixels the frame is a plain copy: no resampling, no blur. The widget's own
       // place in the window may fall between device pixels at a fractional ratio (1.25, 1.5), so
       // the frame is placed in device space, one frame pixel on one device pixel.
-      const QImage& frame = renderedCanvas(ratio);
       const QPointF at = device.map(canvasRect().topLeft());
-      const QRect frameRect(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), frame.size());
+      const QPoint frameAt(int(std::lround(at.x())), int(std::lround(at.y())));
       // The device pixels this paint may touch: the engine's own clip, else the event's region.
       QRegion region = painter.paintEngine()->systemClip();
       if (region.isEmpty())
         for (const QRect& r : event->region()) region += device.mapRect(QRectF(r)).toAlignedRect();
       QPaintDevice* target = painter.paintEngine()->paintDevice();
-      const bool copied = target && target->devType() == QInternal::Image &&
-                          paintFrameOverBackdrop(*static_cast<QImage*>(target), region, frame, frameRect.topLeft(), backdrop.rgba());
+      QImage* shown = target && target->devType() == QInternal::Image ? static_cast<QImage*>(target) : nullptr;
+      if (shown && renderInPlace(*shown, region, frameAt, ratio, backdrop.rgba())) {
+        if (dropHighlight_) paintDropHighlight(painter);
+        return;
+      }
+      const QImage& frame = renderedCanvas(ratio);
+      const QRect frameRect(frameAt, frame.size());
+      const bool copied = shown && paintFrameOverBackdrop(*shown, region, frame, frameRect.topLeft(), backdrop.rgba());
       if (!copied) {
         painter.save();
         painter.setWorldTransform(device.inverted() * painter.worldTransform());
@@ -151,24 +156,53 @@ class PreviewCanvasView : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override { pressedOnCard_ = false; }
 
  private:
+  static int renderThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+  // Whether the state differs from the one last rendered.
+  bool changedSinceRender(double ratio) const {
+    return renderedRatio_ != ratio || renderedSize_ != canvas_ || renderedSettings_ != settings_ ||
+           renderedKey_ != image_->cacheKey() || renderedAsExported_ != asExported_;
+  }
+  void noteRendered(double ratio) {
+    renderedAsExported_ = asExported_;
+    renderedRatio_ = ratio;
+    renderedSize_ = canvas_;
+    renderedSettings_ = settings_;
+    renderedKey_ = image_->cacheKey();
+  }
+
+  // A change of state repaints the whole canvas: the frame is rendered straight into the pixels
+  // painted on, with no canvas-sized buffer of its own to fill and then copy (at ratio 2, 14 MB
+  // more written and read per frame, and a second such buffer crowding the cache). Only when the
+  // paint covers the whole frame, inside the target, since every pixel of it is written.
+  bool renderInPlace(QImage& target, const QRegion& region, QPoint at, double ratio, QRgb backdrop) {
+    if (!rendered_.isNull() && !changedSinceRender(ratio)) return false;  // a copy of the kept frame is cheaper
+    if (qAlpha(backdrop) != 255) return false;
+    const ScreenshotCanvas composition(*image_, settings_);
+    const QSizeF layoutSize = asExported_ ? exportCanvasSize : canvas_;
+    const double scale = asExported_ ? ratio * canvas_.width() / exportCanvasSize.width() : ratio;
+    const QRect frameRect(at, ScreenshotCanvas::framePixels(layoutSize, scale));
+    if (frameRect.isEmpty() || !(QRegion(frameRect) - region).isEmpty()) return false;
+    std::optional<QImage> area = frameArea(target, frameRect);
+    if (!area) return false;
+    rendered_ = QImage();  // its buffer goes back to the cache; a repaint without a change renders again
+    if (!composition.renderInto(*area, layoutSize, scale, renderThreads(), asExported_ ? &exportCache_ : &cache_))
+      return false;
+    noteRendered(ratio);
+    return settleFrameOverBackdrop(target, region, frameRect, backdrop);
+  }
+
   // Scrolling repaints without any change of state; only a change re-renders.
   const QImage& renderedCanvas(double ratio) {
-    const bool stale = rendered_.isNull() || renderedRatio_ != ratio || renderedSize_ != canvas_ ||
-                       renderedSettings_ != settings_ || renderedKey_ != image_->cacheKey() ||
-                       renderedAsExported_ != asExported_;
-    if (stale) {
-      const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
+    if (rendered_.isNull() || changedSinceRender(ratio)) {
+      const int threads = renderThreads();
+      rendered_ = QImage();  // the cache paints the same buffer again rather than a second one
       if (asExported_) {
         // Its own cache: the export-sized layers stay while a slider moves.
         rendered_ = renderAsExported(ScreenshotCanvas(*image_, settings_), canvas_, ratio, threads, &exportCache_);
       } else {
         rendered_ = ScreenshotCanvas(*image_, settings_).render(canvas_, ratio, threads, &cache_);
       }
-      renderedAsExported_ = asExported_;
-      renderedRatio_ = ratio;
-      renderedSize_ = canvas_;
-      renderedSettings_ = settings_;
-      renderedKey_ = image_->cacheKey();
+      noteRendered(ratio);
     }
     return rendered_;
   }

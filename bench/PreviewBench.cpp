@@ -12,6 +12,7 @@
 #include "Shared/composition/ScreenshotCanvas.h"
 #include "Shared/composition/WelcomeCanvas.h"
 #include "platform/ImageDecoder.h"
+#include "platform/widgets/FrameOverBackdrop.h"
 
 namespace vantorel {
 namespace {
@@ -161,6 +162,53 @@ void welcomeNewSize(benchmark::State& state) {
   }
 }
 BENCHMARK(welcomeNewSize)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A padding step as the maximised window at scale 2 shows it: the frame rendered and put onto a
+// screen-sized image as the preview puts it on the window's pixels, either rendered into a
+// buffer of its own and copied (inPlace 0) or rendered straight into the window's pixels and
+// settled over the backdrop there (1). With cold 1, 64 MB are walked between frames (untimed), as
+// the rest of the system does between two key presses, so the frame's memory is not in cache.
+void previewOnWindow(benchmark::State& state) {
+  const bool inPlace = state.range(0) != 0, cold = state.range(1) != 0;
+  const double ratio = 2;
+  CanvasRenderCache cache(CanvasRenderCache::Use::preview);
+  Scene scene;
+  scene.settings.rotation = 0;
+  QImage window(3840, 2400, QImage::Format_RGB32);
+  window.fill(Qt::white);
+  const QRect frameRect(QPoint(1380, 120), ScreenshotCanvas::framePixels(scene.size, ratio));
+  const QRegion region(frameRect);
+  const QRgb backdrop = qRgb(236, 236, 238);
+  std::vector<char> elsewhere(size_t(64) << 20, 1);
+  QImage held;
+  int frame = 0;
+  auto paint = [&] {
+    scene.settings.padding = 90 + frame++ % 12;
+    const ScreenshotCanvas canvas(screenshots()[0], scene.settings);
+    if (inPlace) {
+      std::optional<QImage> area = frameArea(window, frameRect);
+      held = QImage();
+      (void)canvas.renderInto(*area, scene.size, ratio, 1, &cache);
+      (void)settleFrameOverBackdrop(window, region, frameRect, backdrop);
+    } else {
+      held = QImage();
+      held = canvas.render(scene.size, ratio, 1, &cache);
+      (void)paintFrameOverBackdrop(window, region, held, frameRect.topLeft(), backdrop);
+    }
+  };
+  for (int i = 0; i < 12; ++i) paint();
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      for (size_t i = 0; i < elsewhere.size(); i += 64) elsewhere[i] = char(elsewhere[i] + 1);
+      benchmark::DoNotOptimize(elsewhere.data());
+      state.ResumeTiming();
+    }
+    paint();
+    benchmark::DoNotOptimize(window.constBits());
+  }
+}
+BENCHMARK(previewOnWindow)->ArgNames({"inPlace", "cold"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool registered = (registerChanges(), true);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cstring>
 #include <random>
 
 #include "platform/widgets/FrameOverBackdrop.h"
@@ -65,6 +66,34 @@ TEST(FrameOverBackdropTest, GivesQPaintersPixelsWhereverTheFrameLies) {
       EXPECT_TRUE(got == want);
     }
   }
+}
+
+// The frame painted straight into the target's pixels, then settled: the same pixels as a copy.
+TEST(FrameOverBackdropTest, AFramePaintedInPlaceSettlesToQPaintersPixels) {
+  const QColor backdrop(244, 244, 246);
+  const QImage frame = canvasLikeFrame({53, 31});
+  const QPoint at(10, 8);
+  const QRect placed(at, frame.size());
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    for (const QRegion& region : {QRegion(0, 0, 80, 50), QRegion(placed) + QRegion(70, 2, 6, 40)}) {
+      SCOPED_TRACE(testing::Message() << "format " << int(format) << ", " << region.rectCount() << " rectangles");
+      QImage stale(80, 50, format);
+      stale.fill(QColor(200, 30, 90));
+      const QImage want = withQPainter(stale, region, frame, at, backdrop);
+      QImage got = stale.copy();
+      std::optional<QImage> area = frameArea(got, placed);  // a renderer writes every pixel of it
+      ASSERT_TRUE(area);
+      for (int y = 0; y < frame.height(); ++y)
+        std::memcpy(area->scanLine(y), frame.constScanLine(y), size_t(frame.width()) * 4);
+      ASSERT_TRUE(settleFrameOverBackdrop(got, region, placed, backdrop.rgba()));
+      EXPECT_TRUE(got == want);
+    }
+  }
+  // Only inside the target, and never in a buffer another image shares.
+  QImage target(80, 50, QImage::Format_RGB32);
+  EXPECT_FALSE(frameArea(target, QRect(40, 30, 53, 31)));
+  const QImage holder = target;
+  EXPECT_FALSE(frameArea(target, placed));
 }
 
 TEST(FrameOverBackdropTest, LeavesFormatsItDoesNotHandleToQPainter) {

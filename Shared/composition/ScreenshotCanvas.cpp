@@ -679,10 +679,16 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads) const {
   return render(size, scale, threads, nullptr);
 }
 
-QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRenderCache* cache) const {
+QSize ScreenshotCanvas::framePixels(QSizeF size, double scale) {
   if (!(scale > 0) || !std::isfinite(scale) || !(size.width() > 0) || !(size.height() > 0)) return {};
   const QSize pixels(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale)));
   if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > maxCanvasPixels) return {};
+  return pixels;
+}
+
+QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRenderCache* cache) const {
+  const QSize pixels = framePixels(size, scale);
+  if (pixels.isEmpty()) return {};
   // Every pixel of a frame is painted afresh, so a buffer the caller no longer holds is painted
   // again as it is: no new canvas-sized allocation whose first touch faults in every page.
   QImage fresh;
@@ -703,7 +709,20 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
     if (target->isNull()) return {};
   }
   QImage& out = *target;
+  paint(out, size, scale, threads, cache);
+  out.setDevicePixelRatio(scale);
+  return out;  // shares the buffer; the cache paints it again only once the caller drops it
+}
 
+bool ScreenshotCanvas::renderInto(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache) const {
+  const QSize pixels = framePixels(size, scale);
+  if (pixels.isEmpty() || out.size() != pixels || out.format() != QImage::Format_ARGB32_Premultiplied) return false;
+  paint(out, size, scale, threads, cache);
+  return true;
+}
+
+void ScreenshotCanvas::paint(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache) const {
+  const QSize pixels = out.size();
   Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr,
                          cache ? cache->border_ : nullptr, cache ? cache->shadow_ : nullptr,
                          cache ? cache->outlines_ : nullptr, std::clamp(threads, 1, 64));
@@ -714,8 +733,6 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
   // on how many threads paint them.
   out.bits();  // detach once, before the bands share the buffer
   forEachBand(pixels.height(), bandRows, std::clamp(threads, 1, 64), [&](int y0, int y1) { paintBand(f, out, y0, y1); });
-  out.setDevicePixelRatio(scale);
-  return out;  // shares the buffer; the cache paints it again only once the caller drops it
 }
 
 }  // namespace vantorel

@@ -60,11 +60,19 @@ class ScreenshotCanvas {
   [[nodiscard]] QImage render(QSizeF size, double scale, int threads = 1) const;
   // The same picture, reusing and refreshing whatever layers cache holds (cache may be null).
   [[nodiscard]] QImage render(QSizeF size, double scale, int threads, CanvasRenderCache* cache) const;
+  // The same picture painted into out, every pixel of it: out must be premultiplied ARGB32 of
+  // framePixels(size, scale), for example a view of the pixels a window shows, so the frame needs
+  // no buffer of its own and no copy. False, with nothing written, when out does not fit.
+  [[nodiscard]] bool renderInto(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache) const;
+  // The device pixels of a render of size points at scale; empty where render() gives a null image.
+  [[nodiscard]] static QSize framePixels(QSizeF size, double scale);
 
   const QImage& image() const { return image_; }
   const CaptureSettings& settings() const { return settings_; }
 
  private:
+  void paint(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache) const;
+
   QImage image_;
   CaptureSettings settings_;
 };

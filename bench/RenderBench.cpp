@@ -138,10 +138,9 @@ void uprightResample(benchmark::State& state) {
   const QRectF frame(151.7, 262.4, 1314.3 * 1452 / 1440, 822.1 * 912 / 900);
   const QRect shown = frame.adjusted(6 * 1314.3 / 1440, 6 * 822.1 / 900, -6 * 1314.3 / 1440, -6 * 822.1 / 900).toAlignedRect();
   for (auto _ : state) {
-    for (int y = shown.top(); y <= shown.bottom(); y += 96) {
-      const QRect rows(shown.left(), y, shown.width(), std::min(96, shown.bottom() + 1 - y));
-      benchmark::DoNotOptimize(resampledRegion(level, frame, rows, 6).constBits());
-    }
+    const RegionSampler sampler(level, frame, shown.left(), shown.width(), 6);
+    for (int y = shown.top(); y <= shown.bottom(); y += 96)
+      benchmark::DoNotOptimize(sampler.rows(y, std::min(96, shown.bottom() + 1 - y)).constBits());
   }
   state.SetItemsProcessed(state.iterations() * qint64(shown.width()) * shown.height());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/VectorState.h"
@@ -246,23 +247,50 @@ void separableRows(const QImage& image, int pad, const Taps& down, const PackedT
 
 }  // namespace
 
-QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad) {
-  if (image.isNull() || region.isEmpty() || !(frame.width() > 0) || !(frame.height() > 0) || pad < 0) return {};
-  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return {};
+// What every row of one resampling shares: the image, its place, and the taps across.
+struct RegionSampler::Plan {
+  QImage image;
+  QRectF frame;
+  int left = 0, width = 0, pad = 0;
+  double ky = 1;
+  Taps across;
+};
+
+RegionSampler::RegionSampler(const QImage& image, const QRectF& frame, int left, int width, int pad) {
+  if (image.isNull() || width <= 0 || !(frame.width() > 0) || !(frame.height() > 0) || pad < 0) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return;
   const int w = image.width() + 2 * pad, h = image.height() + 2 * pad;
   const double kx = frame.width() / w, ky = frame.height() / h;
   if (!std::isfinite(kx) || !std::isfinite(ky) || !std::isfinite(frame.left()) || !std::isfinite(frame.top()))
-    return {};
+    return;
   // A box wider than a few hundred pixels would need taps no 16-bit lane can sum.
-  if (kx < 1.0 / 64 || ky < 1.0 / 64) return {};
-  QImage out(region.size(), image.format());
+  if (kx < 1.0 / 64 || ky < 1.0 / 64) return;
+  auto plan = std::make_shared<Plan>();
+  plan->image = image;
+  plan->frame = frame;
+  plan->left = left;
+  plan->width = width;
+  plan->pad = pad;
+  plan->ky = ky;
+  plan->across = boxTaps(w, left, width, frame.left(), kx);
+  plan_ = std::move(plan);
+}
+
+QImage RegionSampler::rows(int top, int height) const {
+  if (!plan_ || height <= 0) return {};
+  const Plan& p = *plan_;
+  QImage out(p.width, height, p.image.format());
   if (out.isNull()) return {};
-  const Taps across = boxTaps(w, region.left(), region.width(), frame.left(), kx);
-  const Taps down = boxTaps(h, region.top(), region.height(), frame.top(), ky);
-  const int pairs = (std::max(across.maxCount, down.maxCount) + 1) / 2;
-  const PackedTaps packed = packTaps(across, pairs, region.width());
-  separableRows(image, pad, down, packed, pairs, region.width(), 0, region.height(), [&](int y) { return out.scanLine(y); });
+  const Taps down = boxTaps(p.image.height() + 2 * p.pad, top, height, p.frame.top(), p.ky);
+  const int pairs = (std::max(p.across.maxCount, down.maxCount) + 1) / 2;
+  const PackedTaps packed = packTaps(p.across, pairs, p.width);
+  separableRows(p.image, p.pad, down, packed, pairs, p.width, 0, height, [&](int y) { return out.scanLine(y); });
   return out;
+}
+
+QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad) {
+  if (region.isEmpty()) return {};
+  return RegionSampler(image, frame, region.left(), region.width(), pad).rows(region.top(), region.height());
 }
 
 QImage halvedImage(const QImage& image) {

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QSize>
+#include <memory>
 
 namespace vantorel {
 
@@ -29,6 +30,22 @@ namespace vantorel {
 // border of pad pixels repeating its edge (as padded() makes, without the copy), and frame is
 // where that larger image lies.
 [[nodiscard]] QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad = 0);
+
+// resampledRegion shared out by rows, as a renderer's bands ask for theirs: the taps across
+// columns [left, left + width) are worked out once, and each call of rows() gives the same
+// pixels as resampledRegion over those columns and its rows. Null (rows() gives a null image)
+// where resampledRegion would give one. Immutable once made, so bands may share it.
+class RegionSampler {
+ public:
+  RegionSampler() = default;
+  RegionSampler(const QImage& image, const QRectF& frame, int left, int width, int pad = 0);
+  [[nodiscard]] bool isNull() const { return !plan_; }
+  [[nodiscard]] QImage rows(int top, int height) const;
+
+ private:
+  struct Plan;
+  std::shared_ptr<const Plan> plan_;
+};
 
 // A copy of image inside a border of pad repeated pixels, as areaScaled makes.
 [[nodiscard]] QImage padded(const QImage& image, int pad);

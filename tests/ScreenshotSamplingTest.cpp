@@ -76,6 +76,24 @@ TEST(ScreenshotSampling, AVirtualBorderSamplesAsAPaddedCopy) {
   }
 }
 
+// A sampler shared by bands gives each band the rows the whole region has there, wherever the
+// bands start (each band's boxes down are its own, the taps across are the whole region's).
+TEST(ScreenshotSampling, ASamplerGivesEachBandTheWholeRegionsRows) {
+  const QImage image = noise(97, 61, false, 3);
+  for (const Placement at : {Placement{20.4, 6.7, 0.7256}, Placement{3.25, 1.5, 1.6}}) {
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y << " × " << at.scale);
+    const QRectF frame(at.x, at.y, image.width() * at.scale, image.height() * at.scale);
+    const QRect region = frame.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QImage whole = resampledRegion(image, frame, region, 2);
+    const RegionSampler sampler(image, frame, region.left(), region.width(), 2);
+    for (int top = region.top(), rows = 1; top <= region.bottom(); top += rows, rows += 6) {
+      const int height = std::min(rows, region.bottom() + 1 - top);
+      EXPECT_TRUE(sampler.rows(top, height) == whole.copy(0, top - region.top(), region.width(), height)) << top;
+    }
+  }
+  EXPECT_TRUE(RegionSampler(image, QRectF(0, 0, 0, 10), 0, 5).isNull());
+}
+
 // Enlarging keeps a smooth filter: two pixels become a ramp between them, not two blocks.
 TEST(ScreenshotSampling, EnlargingInterpolatesLinearlyAndFlatStaysFlat) {
   QImage pair(2, 1, QImage::Format_RGB32);

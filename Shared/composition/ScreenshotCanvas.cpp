@@ -331,6 +331,7 @@ struct Frame {
   int screenshotVirtualPad = 0;  // or the width of that border when it is only read as if there
   QTransform screenshotToDevice;  // its pixels (border included) to canvas device pixels
   bool screenshotUpright = true;  // no tilt: resampled row by row, separably
+  RegionSampler screenshotSampler;  // upright, over the columns of screenshotDeviceBounds
   // Turned frames that follow a slider sample the level bilinearly: the box costs five times as
   // much per pixel, and within 2× of its size the bilinear filter still sees every level pixel.
   bool screenshotBilinear = false;
@@ -470,6 +471,13 @@ Frame prepareFrame(const QImage& image, const CaptureSettings& s, QSizeF size, d
   if (!f.screenshotClip.isEmpty()) f.screenshotDevice = (f.tilt * f.toDevice).map(f.screenshotClip).toFillPolygon();
   if (!f.screenshot.isNull())
     f.screenshotDeviceBounds = f.screenshotDevice.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & canvasPixels;
+  if (!f.screenshot.isNull() && f.screenshotUpright && !f.screenshotDeviceBounds.isEmpty()) {
+    const int pad = f.screenshotVirtualPad;
+    const QRectF levelDevice =
+        f.screenshotToDevice.mapRect(QRectF(0, 0, f.screenshot.width() + 2 * pad, f.screenshot.height() + 2 * pad));
+    f.screenshotSampler = RegionSampler(f.screenshot, levelDevice, f.screenshotDeviceBounds.left(),
+                                        f.screenshotDeviceBounds.width(), pad);
+  }
   // The border's coverage, once for the whole frame: every band blends its own rows of it.
   if (s.showBorder && !L.card.isEmpty()) {
     if (borderCache && borderCache->matches(L, s.rotation, scale, pixels)) {
@@ -544,10 +552,7 @@ void paintScreenshot(const Frame& f, QImage& band, int y0, int y1) {
   auto rowOf = [&](QImage& image, int top, int y) { return reinterpret_cast<quint32*>(image.scanLine(y - top)); };
   if (f.screenshotUpright) {
     // Filtered once from the level into device pixels, then laid down through the coverage.
-    const int pad = f.screenshotVirtualPad;
-    const QRectF levelDevice =
-        f.screenshotToDevice.mapRect(QRectF(0, 0, f.screenshot.width() + 2 * pad, f.screenshot.height() + 2 * pad));
-    const QImage sampled = resampledRegion(f.screenshot, levelDevice, shotRows, pad);
+    const QImage sampled = f.screenshotSampler.rows(shotRows.top(), shotRows.height());
     if (sampled.isNull()) return;
     const bool opaque = sampled.format() == QImage::Format_RGB32;
     for (int y = shotRows.top(); y <= shotRows.bottom(); ++y) {

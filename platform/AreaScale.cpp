@@ -158,10 +158,13 @@ void verticalPass(const uchar* const* rows, const qint32* weights, int pairs, si
   }
 }
 
-// Per output pixel: where its taps start (in 16-bit lanes) and its weights as packed pairs.
+// Per output pixel: where its taps start (in 16-bit lanes) and its weights as packed pairs, also
+// repeated across the four 32-bit lanes of a vector, so the vector loop multiplies by them as
+// they lie in memory.
 struct PackedTaps {
   std::vector<int> offset;
   std::vector<qint32> pairWeights;
+  std::vector<qint32> laneWeights;  // pairWeights, each four times
 };
 
 PackedTaps packTaps(const Taps& taps, int pairs, int width) {
@@ -175,33 +178,15 @@ PackedTaps packTaps(const Taps& taps, int pairs, int width) {
     for (int k = 0; k < pairs; ++k)
       p.pairWeights[size_t(x) * size_t(pairs) + size_t(k)] = qint32(weight(2 * k) | (weight(2 * k + 1) << 16));
   }
+  p.laneWeights.resize(p.pairWeights.size() * 4);
+  for (size_t i = 0; i < p.pairWeights.size(); ++i) std::fill_n(p.laneWeights.begin() + qsizetype(4 * i), 4, p.pairWeights[i]);
   return p;
 }
 
-// One output row from the vertically averaged one: each pixel sums its taps across.
-void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int width, uchar* out) {
-  const qint32* weights = taps.pairWeights.data();
-  const bool vector = vectorKernels();
-  for (int x = 0; x < width; ++x, weights += pairs) {
+void horizontalPassScalar(const qint16* column, const PackedTaps& taps, int pairs, int from, int width, uchar* out) {
+  const qint32* weights = taps.pairWeights.data() + size_t(from) * size_t(pairs);
+  for (int x = from; x < width; ++x, weights += pairs) {
     const qint16* c = column + taps.offset[size_t(x)];
-#ifdef __SSE2__
-    if (vector) {
-      __m128i sum = _mm_set1_epi32(1 << (pixelShift - 1));
-      for (int k = 0; k < pairs; ++k) {
-        const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * k));
-        const __m128i wk = _mm_set1_epi32(weights[k]);
-        // (a0 b0 a1 b1 ...) from (a0 a1 a2 a3 b0 b1 b2 b3).
-        sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(ab, _mm_srli_si128(ab, 8)), wk));
-      }
-      sum = _mm_srai_epi32(sum, pixelShift);
-      const __m128i packed = _mm_packs_epi32(sum, sum);
-      const int v = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-      std::memcpy(out + 4 * x, &v, 4);
-      continue;
-    }
-#else
-    (void)vector;
-#endif
     for (int ch = 0; ch < 4; ++ch) {
       qint32 sum = 1 << (pixelShift - 1);
       for (int k = 0; k < pairs; ++k) {
@@ -210,6 +195,36 @@ void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int
       out[4 * x + ch] = uchar(std::clamp(sum >> pixelShift, 0, 255));
     }
   }
+}
+
+// One output row from the vertically averaged one: each pixel sums its taps across.
+void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int width, uchar* out) {
+  int x = 0;
+#ifdef __SSE2__
+  // Two pixels at a time, each in its own four 32-bit sums, packed and stored together.
+  const int vectorEnd = vectorKernels() ? width : 0;
+  const __m128i round = _mm_set1_epi32(1 << (pixelShift - 1));
+  const __m128i* weights = reinterpret_cast<const __m128i*>(taps.laneWeights.data());
+  // Each pair's two pixels (a0 a1 a2 a3 b0 b1 b2 b3) as (a0 b0 a1 b1 ...), times its weights.
+  auto pair = [](const qint16* c, const __m128i* w) {
+    const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    return _mm_madd_epi16(_mm_unpacklo_epi16(ab, _mm_srli_si128(ab, 8)), _mm_loadu_si128(w));
+  };
+  for (; x + 2 <= vectorEnd; x += 2) {
+    const qint16* c0 = column + taps.offset[size_t(x)];
+    const qint16* c1 = column + taps.offset[size_t(x) + 1];
+    const __m128i* w0 = weights + size_t(x) * size_t(pairs);
+    const __m128i* w1 = w0 + pairs;
+    __m128i s0 = round, s1 = round;
+    for (int k = 0; k < pairs; ++k) {
+      s0 = _mm_add_epi32(s0, pair(c0 + 8 * k, w0 + k));
+      s1 = _mm_add_epi32(s1, pair(c1 + 8 * k, w1 + k));
+    }
+    const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(s0, pixelShift), _mm_srai_epi32(s1, pixelShift));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(packed, packed));
+  }
+#endif
+  horizontalPassScalar(column, taps, pairs, x, width, out);
 }
 
 // Output rows [y0, y1) from the vertical taps down and the packed horizontal ones, each written

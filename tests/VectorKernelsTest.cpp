@@ -1,5 +1,5 @@
 // Every vector loop against its scalar twin, bit for bit, over random widths, start offsets and
-// pixel data: the scale-up of reduced layers, the area scaler, the bilinear span loop and the
+// pixel data: the scale-up of reduced layers, the area scaler and resampler, the bilinear span loop and the
 // PNG writer's Paeth filter. A difference in rounding or order between the two forms shows here
 // as differing bytes, on whichever machine runs the scalar form.
 #include <gtest/gtest.h>
@@ -210,6 +210,14 @@ TEST(VectorKernels, AreaScalerMatchesItsScalarForm) {
     expectSameBothWays([&] { return areaScaled(source.image, target, pad).copy(); },
                        std::to_string(w) + "x" + std::to_string(h) + " to " + std::to_string(target.width()) + "x" +
                            std::to_string(target.height()));
+    // The preview's resample at a fractional place, reducing or enlarging, over a region of any
+    // width that may reach past the frame.
+    const double k = 0.3 + random.bounded(2.0);
+    const QRectF frame(random.bounded(5.0), random.bounded(5.0), (w + 2 * pad) * k, (h + 2 * pad) * k);
+    const QRect region(int(random.bounded(4)), int(random.bounded(4)), 1 + int(random.bounded(int(frame.width()) + 2)),
+                       1 + int(random.bounded(int(frame.height()) + 2)));
+    expectSameBothWays([&] { return resampledRegion(source.image, frame, region, pad).copy(); },
+                       std::to_string(w) + "x" + std::to_string(h) + " resampled by " + std::to_string(k));
   }
 }
 

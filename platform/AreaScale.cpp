@@ -130,25 +130,39 @@ void verticalPass(const uchar* const* rows, const qint32* weights, int pairs, si
   const __m128i zero = _mm_setzero_si128();
   const __m128i round = _mm_set1_epi32(1 << (columnShift - 1));
   const size_t vectorEnd = vectorKernels() ? n : 0;
-  for (; i + 16 <= vectorEnd; i += 16) {
+  auto pairWeights = [&](int k) {
+    return _mm_set1_epi32(int(quint32(weights[2 * k]) | (quint32(weights[2 * k + 1]) << 16)));
+  };
+  // 16 bytes of the output: each pair of rows times its weights, summed in 32 bits.
+  auto sixteen = [&](size_t at, int count, const __m128i* w) {
     __m128i s0 = round, s1 = round, s2 = round, s3 = round;
-    for (int k = 0; k < pairs; ++k) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k] + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + i));
-      const __m128i w = _mm_set1_epi32(int(quint32(weights[2 * k]) | (quint32(weights[2 * k + 1]) << 16)));
+    for (int k = 0; k < count; ++k) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k] + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + at));
+      const __m128i wk = w ? w[k] : pairWeights(k);
       const __m128i alo = _mm_unpacklo_epi8(a, zero), ahi = _mm_unpackhi_epi8(a, zero);
       const __m128i blo = _mm_unpacklo_epi8(b, zero), bhi = _mm_unpackhi_epi8(b, zero);
-      s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), w));
-      s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), w));
-      s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), w));
-      s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), w));
+      s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wk));
+      s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wk));
+      s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wk));
+      s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wk));
     }
     s0 = _mm_srai_epi32(s0, columnShift);
     s1 = _mm_srai_epi32(s1, columnShift);
     s2 = _mm_srai_epi32(s2, columnShift);
     s3 = _mm_srai_epi32(s3, columnShift);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(s0, s1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_packs_epi32(s2, s3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_packs_epi32(s0, s1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_packs_epi32(s2, s3));
+  };
+  // The few pairs of a mild reduction (nearly every row has one) broadcast once per row, not
+  // once per 16 bytes; a steep one broadcasts as it goes.
+  constexpr int keptPairs = 2;
+  if (pairs <= keptPairs) {
+    __m128i w[keptPairs];
+    for (int k = 0; k < pairs; ++k) w[k] = pairWeights(k);
+    for (; i + 16 <= vectorEnd; i += 16) sixteen(i, pairs, w);
+  } else {
+    for (; i + 16 <= vectorEnd; i += 16) sixteen(i, pairs, nullptr);
   }
 #endif
   for (; i < n; ++i) {
@@ -165,16 +179,19 @@ struct PackedTaps {
   std::vector<int> offset;
   std::vector<qint32> pairWeights;
   std::vector<qint32> laneWeights;  // pairWeights, each four times
+  std::vector<quint8> used;         // pairs that weigh anything, per output pixel
 };
 
 PackedTaps packTaps(const Taps& taps, int pairs, int width) {
   PackedTaps p;
   p.offset.resize(size_t(width));
+  p.used.resize(size_t(width));
   p.pairWeights.resize(size_t(width) * size_t(pairs));
   for (int x = 0; x < width; ++x) {
     const quint32* w = &taps.weights[size_t(x) * size_t(taps.maxCount)];
     auto weight = [&](int k) { return k < taps.count[size_t(x)] ? w[k] : 0u; };
     p.offset[size_t(x)] = taps.first[size_t(x)] * 4;
+    p.used[size_t(x)] = quint8(std::min(pairs, (taps.count[size_t(x)] + 1) / 2));
     for (int k = 0; k < pairs; ++k)
       p.pairWeights[size_t(x) * size_t(pairs) + size_t(k)] = qint32(weight(2 * k) | (weight(2 * k + 1) << 16));
   }
@@ -216,7 +233,9 @@ void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int
     const __m128i* w0 = weights + size_t(x) * size_t(pairs);
     const __m128i* w1 = w0 + pairs;
     __m128i s0 = round, s1 = round;
-    for (int k = 0; k < pairs; ++k) {
+    // Past the pairs that weigh anything, the rest add nothing to either sum.
+    const int used = std::max(taps.used[size_t(x)], taps.used[size_t(x) + 1]);
+    for (int k = 0; k < used; ++k) {
       s0 = _mm_add_epi32(s0, pair(c0 + 8 * k, w0 + k));
       s1 = _mm_add_epi32(s1, pair(c1 + 8 * k, w1 + k));
     }
@@ -269,6 +288,8 @@ struct RegionSampler::Plan {
   int left = 0, width = 0, pad = 0;
   double ky = 1;
   Taps across;
+  int pairs = 0;  // for the boxes down that ky gives
+  PackedTaps packed;
 };
 
 RegionSampler::RegionSampler(const QImage& image, const QRectF& frame, int left, int width, int pad) {
@@ -288,6 +309,8 @@ RegionSampler::RegionSampler(const QImage& image, const QRectF& frame, int left,
   plan->pad = pad;
   plan->ky = ky;
   plan->across = boxTaps(w, left, width, frame.left(), kx);
+  plan->pairs = (std::max(plan->across.maxCount, boxTaps(h, 0, 1, frame.top(), ky).maxCount) + 1) / 2;
+  plan->packed = packTaps(plan->across, plan->pairs, width);
   plan_ = std::move(plan);
 }
 
@@ -298,8 +321,9 @@ QImage RegionSampler::rows(int top, int height) const {
   if (out.isNull()) return {};
   const Taps down = boxTaps(p.image.height() + 2 * p.pad, top, height, p.frame.top(), p.ky);
   const int pairs = (std::max(p.across.maxCount, down.maxCount) + 1) / 2;
-  const PackedTaps packed = packTaps(p.across, pairs, p.width);
-  separableRows(p.image, p.pad, down, packed, pairs, p.width, 0, height, [&](int y) { return out.scanLine(y); });
+  const PackedTaps packed = pairs == p.pairs ? PackedTaps{} : packTaps(p.across, pairs, p.width);
+  separableRows(p.image, p.pad, down, pairs == p.pairs ? p.packed : packed, pairs, p.width, 0, height,
+                [&](int y) { return out.scanLine(y); });
   return out;
 }
 

@@ -915,12 +915,15 @@ void shadeRow(quint32* px, const float* cover, int count, int x, int y, const fl
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), top = _mm_set1_ps(255.5f);
   const __m128i low8 = _mm_set1_epi32(0xff);
   const __m128 alpha = _mm_set1_ps(colour[3]), levels = _mm_set1_ps(255.0f);
+  // The pattern repeats every eight columns: its offsets once per run, twice over, so any four
+  // columns in a row read them in one load.
+  float offsets[16];
+  if (count >= 4)
+    for (int k = 0; k < 8; ++k) offsets[k] = offsets[k + 8] = 0.5f + ditherOffset(k, y, coarseness);
   for (; i + 4 <= count; i += 4) {
     const __m128 k = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + i), zero), one);
     const __m128 keep = _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(alpha, k), levels));
-    const __m128 offset =
-        _mm_setr_ps(0.5f + ditherOffset(x + i, y, coarseness), 0.5f + ditherOffset(x + i + 1, y, coarseness),
-                    0.5f + ditherOffset(x + i + 2, y, coarseness), 0.5f + ditherOffset(x + i + 3, y, coarseness));
+    const __m128 offset = _mm_loadu_ps(offsets + ((x + i) & 7));
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
     __m128i out = _mm_setzero_si128();
     for (int c = 0; c < 4; ++c) {

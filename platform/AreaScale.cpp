@@ -314,17 +314,24 @@ RegionSampler::RegionSampler(const QImage& image, const QRectF& frame, int left,
   plan_ = std::move(plan);
 }
 
+int RegionSampler::width() const { return plan_ ? plan_->width : 0; }
+
 QImage RegionSampler::rows(int top, int height) const {
   if (!plan_ || height <= 0) return {};
-  const Plan& p = *plan_;
-  QImage out(p.width, height, p.image.format());
+  QImage out(plan_->width, height, plan_->image.format());
   if (out.isNull()) return {};
+  rowsInto(top, height, out.bits(), out.bytesPerLine());
+  return out;
+}
+
+void RegionSampler::rowsInto(int top, int height, uchar* first, qsizetype stride) const {
+  if (!plan_ || height <= 0) return;
+  const Plan& p = *plan_;
   const Taps down = boxTaps(p.image.height() + 2 * p.pad, top, height, p.frame.top(), p.ky);
   const int pairs = (std::max(p.across.maxCount, down.maxCount) + 1) / 2;
   const PackedTaps packed = pairs == p.pairs ? PackedTaps{} : packTaps(p.across, pairs, p.width);
   separableRows(p.image, p.pad, down, pairs == p.pairs ? p.packed : packed, pairs, p.width, 0, height,
-                [&](int y) { return out.scanLine(y); });
-  return out;
+                [&](int y) { return first + y * stride; });
 }
 
 QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad) {

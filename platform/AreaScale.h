@@ -41,6 +41,9 @@ class RegionSampler {
   RegionSampler(const QImage& image, const QRectF& frame, int left, int width, int pad = 0);
   [[nodiscard]] bool isNull() const { return !plan_; }
   [[nodiscard]] QImage rows(int top, int height) const;
+  // The same rows written where first points, stride bytes apart, in the image's format.
+  void rowsInto(int top, int height, uchar* first, qsizetype stride) const;
+  [[nodiscard]] int width() const;
 
  private:
   struct Plan;

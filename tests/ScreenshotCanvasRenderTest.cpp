@@ -142,6 +142,30 @@ TEST(ScreenshotCanvasRender, PixelsDoNotDependOnTheThreadCount) {
   }
 }
 
+// An opaque screenshot is laid down by a faster path than a translucent one (its rows sampled
+// straight into the picture, the clip's rim blended afterwards): the same screenshot in a format
+// with an alpha channel, all opaque, takes the general path and must give every byte the same,
+// upright and turned, with and without its rounded corners.
+TEST(ScreenshotCanvasRender, AnOpaqueScreenshotPaintsAsTheSameOneWithAlpha) {
+  QImage shot(700, 430, QImage::Format_RGB32);
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) shot.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, (x ^ y) & 255));
+  const QImage withAlpha = shot.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (const CaptureSettings& s : {CaptureSettings{}, CaptureSettings{.padding = 40, .cornerRadius = 0},
+                                  CaptureSettings{.cornerRadius = 30, .rotation = 2.5}}) {
+    SCOPED_TRACE(testing::Message() << "corners " << s.cornerRadius << ", tilt " << s.rotation);
+    for (const double scale : {1.0, 1.5}) {
+      const QImage plain = ScreenshotCanvas(shot, s).render({900, 560}, scale, 1);
+      const QImage alpha = ScreenshotCanvas(withAlpha, s).render({900, 560}, scale, 1);
+      ASSERT_EQ(plain.size(), alpha.size());
+      int differing = 0;
+      for (int y = 0; y < plain.height(); ++y)
+        differing += std::memcmp(plain.constScanLine(y), alpha.constScanLine(y), size_t(plain.width()) * 4) != 0;
+      EXPECT_EQ(differing, 0) << "scale " << scale;
+    }
+  }
+}
+
 TEST(ScreenshotCanvasRender, CachedFramesMatchUncachedOnes) {
   const QImage shot = solid(2880, 1800, QColor(40, 120, 200));
   CanvasRenderCache cache;

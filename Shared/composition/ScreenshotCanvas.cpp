@@ -550,6 +550,51 @@ void paintScreenshot(const Frame& f, QImage& band, int y0, int y1) {
   if (f.screenshot.isNull() || shotRows.isEmpty() || clip.isEmpty()) return;
   const int left = shotRows.left(), right = shotRows.right() + 1;
   auto rowOf = [&](QImage& image, int top, int y) { return reinterpret_cast<quint32*>(image.scanLine(y - top)); };
+  if (f.screenshotUpright && f.screenshot.format() == QImage::Format_RGB32 && f.screenshotSampler.width() == right - left) {
+    // Opaque: sampled straight into the band's rows. What the clip leaves partly or wholly
+    // uncovered there (its antialiased rim, the corners of its bounds) is kept aside first, and
+    // the sample is put over it by coverage afterwards.
+    struct Kept {
+      int y, x0, x1;
+      size_t at;  // in under
+      ShapeCoverage::Run run;  // constant 0 without cover: outside the clip
+    };
+    thread_local std::vector<Kept> kept;
+    thread_local std::vector<quint32> under;
+    kept.clear();
+    under.clear();
+    for (int y = shotRows.top(); y <= shotRows.bottom(); ++y) {
+      const quint32* out = rowOf(band, y0, y);
+      int done = left;
+      auto keep = [&](int x0, int x1, const ShapeCoverage::Run& run) {
+        kept.push_back({y, x0, x1, under.size(), run});
+        under.insert(under.end(), out + x0, out + x1);
+      };
+      clip.forEachRun(y, left, right, [&](const ShapeCoverage::Run& run) {
+        if (run.x0 > done) keep(done, run.x0, ShapeCoverage::Run{done, run.x0, 0, nullptr});
+        if (run.cover || run.constant != 255) keep(run.x0, run.x1, run);
+        done = run.x1;
+      });
+      if (done < right) keep(done, right, ShapeCoverage::Run{done, right, 0, nullptr});
+    }
+    f.screenshotSampler.rowsInto(shotRows.top(), shotRows.height(),
+                                 band.scanLine(shotRows.top() - y0) + qsizetype(left) * 4, band.bytesPerLine());
+    // An RGB32 level's unused byte may hold anything; the screenshot is opaque all the same.
+    for (int y = shotRows.top(); y <= shotRows.bottom(); ++y) {
+      quint32* out = rowOf(band, y0, y);
+      for (int x = left; x < right; ++x) out[x] |= 0xff000000u;
+    }
+    for (const Kept& k : kept) {
+      quint32* out = rowOf(band, y0, k.y);
+      const quint32* was = under.data() + k.at - k.x0;
+      if (!k.run.cover && k.run.constant == 0) {
+        std::copy(was + k.x0, was + k.x1, out + k.x0);
+        continue;
+      }
+      for (int x = k.x0; x < k.x1; ++x) out[x] = coverageOver(out[x], was[x], quint32(k.run.at(x)));
+    }
+    return;
+  }
   if (f.screenshotUpright) {
     // Filtered once from the level into device pixels, then laid down through the coverage.
     const QImage sampled = f.screenshotSampler.rows(shotRows.top(), shotRows.height());

@@ -172,8 +172,9 @@ class PreviewCanvasView : public QWidget {
 
   // A change of state repaints the whole canvas: the frame is rendered straight into the pixels
   // painted on, with no canvas-sized buffer of its own to fill and then copy (at ratio 2, 14 MB
-  // more written and read per frame, and a second such buffer crowding the cache). Only when the
-  // paint covers the whole frame, inside the target, since every pixel of it is written.
+  // more written and read per frame, and a second such buffer crowding the cache), its corners
+  // laid over the backdrop as it goes. Only when the paint covers the whole frame, inside the
+  // target, since every pixel of it is written.
   bool renderInPlace(QImage& target, const QRegion& region, QPoint at, double ratio, QRgb backdrop) {
     if (!rendered_.isNull() && !changedSinceRender(ratio)) return false;  // a copy of the kept frame is cheaper
     if (qAlpha(backdrop) != 255) return false;
@@ -185,10 +186,10 @@ class PreviewCanvasView : public QWidget {
     std::optional<QImage> area = frameArea(target, frameRect);
     if (!area) return false;
     rendered_ = QImage();  // its buffer goes back to the cache; a repaint without a change renders again
-    if (!composition.renderInto(*area, layoutSize, scale, renderThreads(), asExported_ ? &exportCache_ : &cache_))
+    if (!composition.renderInto(*area, layoutSize, scale, renderThreads(), asExported_ ? &exportCache_ : &cache_, backdrop))
       return false;
     noteRendered(ratio);
-    return settleFrameOverBackdrop(target, region, frameRect, backdrop);
+    return fillBackdropAround(target, region, frameRect, backdrop);
   }
 
   // Scrolling repaints without any change of state; only a change re-renders.

@@ -165,8 +165,8 @@ BENCHMARK(welcomeNewSize)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benchmark
 
 // A padding step as the maximised window at scale 2 shows it: the frame rendered and put onto a
 // screen-sized image as the preview puts it on the window's pixels, either rendered into a
-// buffer of its own and copied (inPlace 0) or rendered straight into the window's pixels and
-// settled over the backdrop there (1). With cold 1, 64 MB are walked between frames (untimed), as
+// buffer of its own and copied (inPlace 0) or rendered straight into the window's pixels over
+// the backdrop (1). With cold 1, 64 MB are walked between frames (untimed), as
 // the rest of the system does between two key presses, so the frame's memory is not in cache.
 void previewOnWindow(benchmark::State& state) {
   const bool inPlace = state.range(0) != 0, cold = state.range(1) != 0;
@@ -188,8 +188,8 @@ void previewOnWindow(benchmark::State& state) {
     if (inPlace) {
       std::optional<QImage> area = frameArea(window, frameRect);
       held = QImage();
-      (void)canvas.renderInto(*area, scene.size, ratio, 1, &cache);
-      (void)settleFrameOverBackdrop(window, region, frameRect, backdrop);
+      (void)canvas.renderInto(*area, scene.size, ratio, 1, &cache, backdrop);
+      (void)fillBackdropAround(window, region, frameRect, backdrop);
     } else {
       held = QImage();
       held = canvas.render(scene.size, ratio, 1, &cache);

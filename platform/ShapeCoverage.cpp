@@ -236,6 +236,22 @@ void ShapeCoverage::clip(QImage& target, QPoint origin) const {
   }
 }
 
+void ShapeCoverage::clipOver(QImage& target, QPoint origin, QRgb backdrop) const {
+  if (target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied) return;
+  const QRect all(origin, target.size());
+  for (int y = all.top(); y <= all.bottom(); ++y) {
+    quint32* out = reinterpret_cast<quint32*>(target.scanLine(y - origin.y())) - origin.x();
+    int next = all.left();
+    forEachRun(y, all.left(), all.right() + 1, [&](const Run& run) {
+      std::fill(out + next, out + run.x0, backdrop);
+      if (run.cover || run.constant < 255)
+        for (int x = run.x0; x < run.x1; ++x) out[x] = overOpaque(coverageOver(out[x], 0, quint32(run.at(x))), backdrop);
+      next = run.x1;
+    });
+    std::fill(out + next, out + all.right() + 1, backdrop);
+  }
+}
+
 double ShapeCoverage::coverageAt(int x, int y) const {
   double found = 0;
   forEachRun(y, x, x + 1, [&](const Run& run) { found = run.at(x) / 255.0; });

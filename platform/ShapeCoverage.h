@@ -50,6 +50,10 @@ class ShapeCoverage {
   void blend(QImage& target, QPoint origin, QRgb premultipliedColour) const;
   // Keeps target only inside the shape: every pixel scaled by its coverage, cleared outside.
   void clip(QImage& target, QPoint origin) const;
+  // clip, and then what it leaves partly or wholly clear put over the opaque colour backdrop, as
+  // a painter filling backdrop and drawing the clipped picture over it gives; the shape's
+  // covered pixels stay as they are, so they must be opaque already.
+  void clipOver(QImage& target, QPoint origin, QRgb backdrop) const;
 
   // The coverage of a device pixel, 0..1.
   [[nodiscard]] double coverageAt(int x, int y) const;
@@ -83,6 +87,21 @@ inline quint32 coverageOver(quint32 src, quint32 dst, quint32 k) {
   const quint32 g = scaled((src >> 8) & 0xff, k) + scaled((dst >> 8) & 0xff, ia);
   const quint32 b = scaled(src & 0xff, k) + scaled(dst & 0xff, ia);
   return ((sa + scaled(dst >> 24, ia)) << 24) | (r << 16) | (g << 8) | b;
+}
+
+// x × a / 255 per channel of x, rounded as Qt's raster blend rounds, so the pixels match its own.
+inline QRgb byteMul(QRgb x, uint a) {
+  quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
+  t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+  t &= 0x00ff00ff00ff00ffull;
+  return QRgb(t) | QRgb(t >> 24);
+}
+
+// Source-over of premultiplied s on the opaque d, as Qt's raster painter rounds it.
+inline QRgb overOpaque(QRgb s, QRgb d) {
+  if (s >= 0xff000000u) return s;
+  if (s == 0) return d;
+  return s + byteMul(d, qAlpha(~s));
 }
 
 }  // namespace vantorel

@@ -68,8 +68,9 @@ TEST(FrameOverBackdropTest, GivesQPaintersPixelsWhereverTheFrameLies) {
   }
 }
 
-// The frame painted straight into the target's pixels, then settled: the same pixels as a copy.
-TEST(FrameOverBackdropTest, AFramePaintedInPlaceSettlesToQPaintersPixels) {
+// A frame rendered straight into the target's pixels, already over the backdrop: the backdrop
+// around it makes the same pixels as a copy, and the frame is left as it was.
+TEST(FrameOverBackdropTest, AroundAFramePaintedInPlaceTheBackdropIsAsACopyLeavesIt) {
   const QColor backdrop(244, 244, 246);
   const QImage frame = canvasLikeFrame({53, 31});
   const QPoint at(10, 8);
@@ -84,8 +85,8 @@ TEST(FrameOverBackdropTest, AFramePaintedInPlaceSettlesToQPaintersPixels) {
       std::optional<QImage> area = frameArea(got, placed);  // a renderer writes every pixel of it
       ASSERT_TRUE(area);
       for (int y = 0; y < frame.height(); ++y)
-        std::memcpy(area->scanLine(y), frame.constScanLine(y), size_t(frame.width()) * 4);
-      ASSERT_TRUE(settleFrameOverBackdrop(got, region, placed, backdrop.rgba()));
+        std::memcpy(area->scanLine(y), want.constScanLine(y + at.y()) + 4 * at.x(), size_t(frame.width()) * 4);
+      ASSERT_TRUE(fillBackdropAround(got, region, placed, backdrop.rgba()));
       EXPECT_TRUE(got == want);
     }
   }
@@ -94,6 +95,7 @@ TEST(FrameOverBackdropTest, AFramePaintedInPlaceSettlesToQPaintersPixels) {
   EXPECT_FALSE(frameArea(target, QRect(40, 30, 53, 31)));
   const QImage holder = target;
   EXPECT_FALSE(frameArea(target, placed));
+  EXPECT_FALSE(fillBackdropAround(target, QRegion(target.rect()), placed, backdrop.rgba()));
 }
 
 TEST(FrameOverBackdropTest, LeavesFormatsItDoesNotHandleToQPainter) {

@@ -166,6 +166,28 @@ TEST(ScreenshotCanvasRender, AnOpaqueScreenshotPaintsAsTheSameOneWithAlpha) {
   }
 }
 
+// Rendered into the pixels a window shows, over its colour: every byte as a painter filling that
+// colour and drawing the picture over it, the rounded corners, a fractional edge and the tilted
+// card's shadow at the canvas edge included.
+TEST(ScreenshotCanvasRender, RenderedOverABackdropAsAPainterDrawsTheFrameOverIt) {
+  const QImage shot = solid(640, 400, QColor(30, 90, 160));
+  const QRgb backdrop = qRgb(236, 236, 238);
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    const CaptureSettings s{.padding = 30, .rotation = 4};
+    const QSizeF size(700, 433.3);
+    CanvasRenderCache cache(CanvasRenderCache::Use::preview), other(CanvasRenderCache::Use::preview);
+    const QImage frame = ScreenshotCanvas(shot, s).render(size, scale, 2, &cache);
+    QImage want(frame.size(), QImage::Format_RGB32);
+    want.fill(backdrop);
+    QPainter(&want).drawImage(QRect(QPoint(0, 0), frame.size()), frame, frame.rect());
+    QImage got(ScreenshotCanvas::framePixels(size, scale), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_TRUE(ScreenshotCanvas(shot, s).renderInto(got, size, scale, 2, &other, backdrop));
+    EXPECT_TRUE(got == want.convertToFormat(QImage::Format_ARGB32_Premultiplied));  // opaque throughout
+    EXPECT_FALSE(ScreenshotCanvas(shot, s).renderInto(got, size, scale, 2, &other, qRgba(236, 236, 238, 128)));
+  }
+}
+
 TEST(ScreenshotCanvasRender, CachedFramesMatchUncachedOnes) {
   const QImage shot = solid(2880, 1800, QColor(40, 120, 200));
   CanvasRenderCache cache;

@@ -341,6 +341,7 @@ struct Frame {
   QRect screenshotDeviceBounds;  // canvas device pixels the clip can touch
   std::shared_ptr<const ShapeCoverage> border;  // the 1-point line centred on the plate's outline, in canvas device pixels
   std::shared_ptr<const FrameOutlines> outlines;
+  std::optional<QRgb> backdropColour;  // what the rounded clip's corners are laid over, if anything
 };
 
 BackdropLayer makeBackdropLayer(const Frame& f, QSizeF size, int threads, bool plain, bool kept) {
@@ -714,7 +715,10 @@ void paintBand(const Frame& f, QImage& out, int y0, int y1) {
   paintScreenshot(f, band, y0, y1);
   if (f.border && !f.border->isEmpty())
     f.border->blend(band, origin, qPremultiply(Color::white().withOpacity(borderOpacity).toQColor().rgba()));
-  shapes.canvas.clip(band, origin);
+  // Put over the window's colour here, while the band is still in cache, rather than in another
+  // pass over the whole picture.
+  if (f.backdropColour) shapes.canvas.clipOver(band, origin, *f.backdropColour);
+  else shapes.canvas.clip(band, origin);
 }
 
 }  // namespace
@@ -759,19 +763,22 @@ QImage ScreenshotCanvas::render(QSizeF size, double scale, int threads, CanvasRe
     if (target->isNull()) return {};
   }
   QImage& out = *target;
-  paint(out, size, scale, threads, cache);
+  paint(out, size, scale, threads, cache, std::nullopt);
   out.setDevicePixelRatio(scale);
   return out;  // shares the buffer; the cache paints it again only once the caller drops it
 }
 
-bool ScreenshotCanvas::renderInto(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache) const {
+bool ScreenshotCanvas::renderInto(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache,
+                                  std::optional<QRgb> backdrop) const {
   const QSize pixels = framePixels(size, scale);
   if (pixels.isEmpty() || out.size() != pixels || out.format() != QImage::Format_ARGB32_Premultiplied) return false;
-  paint(out, size, scale, threads, cache);
+  if (backdrop && qAlpha(*backdrop) != 255) return false;
+  paint(out, size, scale, threads, cache, backdrop);
   return true;
 }
 
-void ScreenshotCanvas::paint(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache) const {
+void ScreenshotCanvas::paint(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache,
+                             std::optional<QRgb> backdrop) const {
   const QSize pixels = out.size();
   Frame f = prepareFrame(image_, settings_, size, scale, pixels, cache ? cache->screenshot_ : nullptr,
                          cache ? cache->border_ : nullptr, cache ? cache->shadow_ : nullptr,
@@ -782,6 +789,7 @@ void ScreenshotCanvas::paint(QImage& out, QSizeF size, double scale, int threads
   // little differently where a band starts, so the picture may depend on where bands lie, never
   // on how many threads paint them.
   out.bits();  // detach once, before the bands share the buffer
+  f.backdropColour = backdrop;
   forEachBand(pixels.height(), bandRows, std::clamp(threads, 1, 64), [&](int y0, int y1) { paintBand(f, out, y0, y1); });
 }
 

@@ -3,6 +3,7 @@
 // One renderer serves the preview and the export.
 #include <QImage>
 #include <QSizeF>
+#include <optional>
 
 #include "Shared/composition/CaptureSettings.h"
 #include "Shared/composition/ScreenshotCanvasLayout.h"
@@ -62,8 +63,11 @@ class ScreenshotCanvas {
   [[nodiscard]] QImage render(QSizeF size, double scale, int threads, CanvasRenderCache* cache) const;
   // The same picture painted into out, every pixel of it: out must be premultiplied ARGB32 of
   // framePixels(size, scale), for example a view of the pixels a window shows, so the frame needs
-  // no buffer of its own and no copy. False, with nothing written, when out does not fit.
-  [[nodiscard]] bool renderInto(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache) const;
+  // no buffer of its own and no copy. With a backdrop (an opaque colour), the picture comes out as
+  // a painter would draw it over that colour: opaque, its rounded corners filled. False, with
+  // nothing written, when out does not fit.
+  [[nodiscard]] bool renderInto(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache,
+                                std::optional<QRgb> backdrop = std::nullopt) const;
   // The device pixels of a render of size points at scale; empty where render() gives a null image.
   [[nodiscard]] static QSize framePixels(QSizeF size, double scale);
 
@@ -71,7 +75,8 @@ class ScreenshotCanvas {
   const CaptureSettings& settings() const { return settings_; }
 
  private:
-  void paint(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache) const;
+  void paint(QImage& out, QSizeF size, double scale, int threads, CanvasRenderCache* cache,
+             std::optional<QRgb> backdrop) const;
 
   QImage image_;
   CaptureSettings settings_;

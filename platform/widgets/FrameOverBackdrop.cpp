@@ -1,25 +1,14 @@
 #include "platform/widgets/FrameOverBackdrop.h"
 
+#include "platform/ShapeCoverage.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace vantorel {
 namespace {
 
-// x × a / 255 per channel of x, rounded as Qt's raster blend rounds, so the pixels match its own.
-inline QRgb byteMul(QRgb x, uint a) {
-  quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
-  t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
-  t &= 0x00ff00ff00ff00ffull;
-  return QRgb(t) | QRgb(t >> 24);
-}
-
-// Source-over of premultiplied s on the opaque backdrop d.
-inline QRgb over(QRgb s, QRgb d) {
-  if (s >= 0xff000000u) return s;
-  if (s == 0) return d;
-  return s + byteMul(d, qAlpha(~s));
-}
+inline QRgb over(QRgb s, QRgb d) { return overOpaque(s, d); }
 
 }  // namespace
 
@@ -41,9 +30,8 @@ QRect opaqueCore(const QImage& frame) {
 namespace {
 
 // The rows of region inside target: backdrop where the frame (its pixels at in, placed) does not
-// reach, the frame over backdrop where it does, a plain copy of its opaque core. In place, the
-// frame is already in target's own pixels, so the core stays as it is and only the rest blends.
-template <bool inPlace>
+// reach, the frame over backdrop where it does, a plain copy of its opaque core. Without a frame
+// (in null), only backdrop where the frame does not reach.
 void overBackdrop(QImage& target, const QRegion& region, const uchar* frameBits, qsizetype frameStride, QRect placed,
                   QRect core, bool opaqueFrame, QRgb backdrop) {
   const QRegion inside = region & target.rect();
@@ -62,6 +50,7 @@ void overBackdrop(QImage& target, const QRegion& region, const uchar* frameBits,
       const int f0 = std::max(x0, placed.left()), f1 = std::min(x1, placed.right() + 1);
       std::fill(out + x0, out + f0, backdrop);
       std::fill(out + f1, out + x1, backdrop);
+      if (!frameBits) continue;
       const QRgb* in = reinterpret_cast<const QRgb*>(frameBits + (y - placed.top()) * frameStride);
       // The opaque middle of the row is a plain copy; only what lies outside it is blended.
       int c0 = f1, c1 = f1;
@@ -69,12 +58,10 @@ void overBackdrop(QImage& target, const QRegion& region, const uchar* frameBits,
         c0 = std::clamp(core.left(), f0, f1);
         c1 = std::clamp(core.right() + 1, c0, f1);
       }
-      if constexpr (!inPlace) {
-        if (opaqueFrame) {
-          for (int x = c0; x < c1; ++x) out[x] = in[x - dx] | 0xff000000u;
-        } else {
-          std::memcpy(out + c0, in + (c0 - dx), size_t(c1 - c0) * sizeof(QRgb));
-        }
+      if (opaqueFrame) {
+        for (int x = c0; x < c1; ++x) out[x] = in[x - dx] | 0xff000000u;
+      } else {
+        std::memcpy(out + c0, in + (c0 - dx), size_t(c1 - c0) * sizeof(QRgb));
       }
       for (int x = f0; x < c0; ++x) out[x] = over(in[x - dx], backdrop);
       for (int x = c1; x < f1; ++x) out[x] = over(in[x - dx], backdrop);
@@ -94,7 +81,7 @@ bool paintFrameOverBackdrop(QImage& target, const QRegion& region, const QImage&
   const bool opaqueFrame = ff == QImage::Format_RGB32;
   const QRect placed(at, frame.size());
   const QRect core = opaqueFrame ? placed : opaqueCore(frame).translated(at);
-  overBackdrop<false>(target, region, frame.constBits(), frame.bytesPerLine(), placed, core, opaqueFrame, backdrop);
+  overBackdrop(target, region, frame.constBits(), frame.bytesPerLine(), placed, core, opaqueFrame, backdrop);
   return true;
 }
 
@@ -106,11 +93,11 @@ std::optional<QImage> frameArea(QImage& target, QRect frame) {
   return QImage(first, frame.width(), frame.height(), target.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
 }
 
-bool settleFrameOverBackdrop(QImage& target, const QRegion& region, QRect frame, QRgb backdrop) {
-  std::optional<QImage> painted = frameArea(target, frame);
-  if (!painted || qAlpha(backdrop) != 255) return false;
-  const QRect core = opaqueCore(*painted).translated(frame.topLeft());
-  overBackdrop<true>(target, region, painted->constBits(), painted->bytesPerLine(), frame, core, false, backdrop);
+bool fillBackdropAround(QImage& target, const QRegion& region, QRect frame, QRgb backdrop) {
+  const QImage::Format tf = target.format();
+  if (tf != QImage::Format_RGB32 && tf != QImage::Format_ARGB32_Premultiplied) return false;
+  if (qAlpha(backdrop) != 255 || !target.isDetached()) return false;
+  overBackdrop(target, region, nullptr, 0, frame, frame, true, backdrop);
   return true;
 }
 

@@ -19,13 +19,12 @@ namespace vantorel {
 
 // A frame painted straight into the pixels it shows in: a premultiplied ARGB32 view of target's
 // pixels in frame (which must lie inside target, a detached RGB32 or premultiplied ARGB32 image).
-// Whatever is drawn into it must be settled over the backdrop before target is shown.
+// What is drawn into it must be opaque, its soft edges already put over the backdrop.
 [[nodiscard]] std::optional<QImage> frameArea(QImage& target, QRect frame);
 
-// What paintFrameOverBackdrop writes, for a frame already painted into target's own pixels at
-// frame (through frameArea): inside region, its pixels that are not opaque are put over backdrop
-// and backdrop fills what lies outside it; the frame's opaque core is left as it is.
-[[nodiscard]] bool settleFrameOverBackdrop(QImage& target, const QRegion& region, QRect frame, QRgb backdrop);
+// What paintFrameOverBackdrop writes around a frame: backdrop in region's pixels outside frame,
+// which is left as it is. False, having written nothing, where paintFrameOverBackdrop would be.
+[[nodiscard]] bool fillBackdropAround(QImage& target, const QRegion& region, QRect frame, QRgb backdrop);
 
 // The rectangle of frame's pixels that are all opaque, in frame's pixels: every row below and
 // above its rounded corners, less its outermost columns, which a fractional canvas width may

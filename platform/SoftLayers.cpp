@@ -3,6 +3,9 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRegion>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -647,6 +650,30 @@ SoftShape SoftShape::make(const QPainterPath& shape, const QTransform& toDevice,
   return make(std::vector<Caster>{{shape, 1.0}}, toDevice, sigma, visible);
 }
 
+namespace {
+
+// Qt's raster engine shares every fill of more than about 96 spans out over its global pool of
+// threads and waits for them. With one thread in that pool (a process held to one core) each
+// share is only a hand-off to that thread and back: a shadow's casters make some sixty of them,
+// a millisecond of switching per frame. Painted from inside the pool, the engine fills inline,
+// so there the painting is handed over once. With more threads it stays here and is shared.
+template <typename Paint>
+void paintInline(Paint paint) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (!pool || pool->maxThreadCount() != 1 || pool->contains(QThread::currentThread())) {
+    paint();
+    return;
+  }
+  QSemaphore done;
+  pool->start([&] {
+    paint();
+    done.release();
+  });
+  done.acquire();
+}
+
+}  // namespace
+
 SoftShape SoftShape::make(const std::vector<Caster>& group, const QTransform& toDevice, double sigma,
                           const QRect& visible, int threads) {
   SoftShape layer;
@@ -685,7 +712,7 @@ SoftShape SoftShape::make(const std::vector<Caster>& group, const QTransform& to
 
   QImage mask(layer.lowWidth_, layer.lowHeight_, QImage::Format_Alpha8);
   mask.fill(0);
-  {
+  paintInline([&] {
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing);
     p.setTransform(toDevice * QTransform::fromTranslate(-layer.lowOrigin_.x(), -layer.lowOrigin_.y()) *
@@ -694,7 +721,7 @@ SoftShape SoftShape::make(const std::vector<Caster>& group, const QTransform& to
       p.setOpacity(c.opacity);
       p.fillPath(c.shape, Qt::white);
     }
-  }
+  });
   layer.coverage_.resize(size_t(layer.lowWidth_) * size_t(layer.lowHeight_));
   for (int y = 0; y < layer.lowHeight_; ++y) {
     const uchar* row = mask.constScanLine(y);

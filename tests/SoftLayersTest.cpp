@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QThreadPool>
 #include <cmath>
 
 #include "platform/ContinuousRoundedRect.h"
@@ -71,6 +72,30 @@ TEST(SoftLayers, BlurDoesNotDependOnTheThreadCount) {
       }
     }
   }
+}
+
+// With one thread in Qt's pool (the process held to one core) a shadow's casters are painted on
+// that thread, not here: the shadow must come out the same, translucent parts included.
+TEST(SoftLayers, AShadowMadeWithOneThreadInQtsPoolIsTheSame) {
+  QPainterPath card, bar;
+  card.addRoundedRect(QRectF(60.5, 40.25, 300, 170), 30, 30);
+  bar.addRect(QRectF(80, 60, 260, 20));
+  const std::vector<SoftShape::Caster> group = {{card, 1.0}, {bar, 0.4}};
+  auto shadowed = [&] {
+    const SoftShape shadow = SoftShape::make(group, QTransform().rotate(2), 9.0, QRect(0, 0, 420, 280));
+    QImage out(420, 280, QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(90, 160, 220));
+    shadow.blend(out, {0, 0}, QColor(0, 0, 0, 61));
+    return out;
+  };
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(std::max(2, threads));
+  const QImage shared = shadowed();
+  pool->setMaxThreadCount(1);
+  const QImage handedOver = shadowed();
+  pool->setMaxThreadCount(threads);
+  EXPECT_TRUE(handedOver == shared);
 }
 
 // Blending a shadow around a covering shape skips the covered interior; every pixel it does

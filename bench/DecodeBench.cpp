@@ -151,7 +151,8 @@ void BM_DecodePngRgba2880_DecodeImage(benchmark::State& state) { ourDecode(state
 void BM_DecodeJpeg5K_BareQtReader(benchmark::State& state) { bareQtDecode(state, jpegBytes(), "jpeg"); }
 void BM_DecodeJpeg5K_DecodeImage(benchmark::State& state) { ourDecode(state, jpegBytes()); }
 
-void BM_DecodeHeic5K_BareLibheif(benchmark::State& state) {
+// libheif's own decode into chroma and nothing after it, reading the plane channel.
+void bareLibheifDecode(benchmark::State& state, heif_chroma chroma, heif_channel channel) {
   const QByteArray& bytes = heicBytes();
   if (bytes.isEmpty()) {
     state.SkipWithError("no HEVC encoder here");
@@ -163,40 +164,25 @@ void BM_DecodeHeic5K_BareLibheif(benchmark::State& state) {
     heif_image_handle* handle = nullptr;
     heif_context_get_primary_image_handle(context, &handle);
     heif_image* image = nullptr;
-    if (!handle || heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
-                       heif_error_Ok)
+    if (!handle || heif_decode_image(handle, &image, heif_colorspace_RGB, chroma, nullptr).code != heif_error_Ok)
       state.SkipWithError("bare decode failed");
     int stride = 0;
-    benchmark::DoNotOptimize(image ? heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride) : nullptr);
+    benchmark::DoNotOptimize(image ? heif_image_get_plane_readonly(image, channel, &stride) : nullptr);
     if (image) heif_image_release(image);
     if (handle) heif_image_handle_release(handle);
     heif_context_free(context);
   }
+}
+
+void BM_DecodeHeic5K_BareLibheif(benchmark::State& state) {
+  bareLibheifDecode(state, heif_chroma_interleaved_RGBA, heif_channel_interleaved);
 }
 void BM_DecodeHeic5K_DecodeImage(benchmark::State& state) { ourDecode(state, heicBytes()); }
 
 // The codec's cheapest output, planar RGB (what its YCbCr conversion makes in one pass), and
 // nothing after it: the floor for any decode of ours.
 void BM_DecodeHeic5K_BareLibheifPlanar(benchmark::State& state) {
-  const QByteArray& bytes = heicBytes();
-  if (bytes.isEmpty()) {
-    state.SkipWithError("no HEVC encoder here");
-    return;
-  }
-  for (auto _ : state) {
-    heif_context* context = heif_context_alloc();
-    heif_context_read_from_memory_without_copy(context, bytes.constData(), size_t(bytes.size()), nullptr);
-    heif_image_handle* handle = nullptr;
-    heif_context_get_primary_image_handle(context, &handle);
-    heif_image* image = nullptr;
-    if (!handle || heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_444, nullptr).code != heif_error_Ok)
-      state.SkipWithError("bare decode failed");
-    int stride = 0;
-    benchmark::DoNotOptimize(image ? heif_image_get_plane_readonly(image, heif_channel_R, &stride) : nullptr);
-    if (image) heif_image_release(image);
-    if (handle) heif_image_handle_release(handle);
-    heif_context_free(context);
-  }
+  bareLibheifDecode(state, heif_chroma_444, heif_channel_R);
 }
 
 // The compose path: the export draws the 5K picture no larger than half its size, so the

@@ -220,36 +220,35 @@ void ShapeCoverage::blend(QImage& target, QPoint origin, QRgb colour) const {
   }
 }
 
-void ShapeCoverage::clip(QImage& target, QPoint origin) const {
+namespace {
+
+// Scales target by the shape's coverage; outside gives what each wholly uncovered pixel
+// becomes, finish what a scaled, partly covered one becomes.
+template <typename Finish>
+void clipTo(const ShapeCoverage& shape, QImage& target, QPoint origin, quint32 outside, Finish finish) {
   if (target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied) return;
   const QRect all(origin, target.size());
   for (int y = all.top(); y <= all.bottom(); ++y) {
     quint32* out = reinterpret_cast<quint32*>(target.scanLine(y - origin.y())) - origin.x();
     int next = all.left();
-    forEachRun(y, all.left(), all.right() + 1, [&](const Run& run) {
-      std::fill(out + next, out + run.x0, 0u);
+    shape.forEachRun(y, all.left(), all.right() + 1, [&](const ShapeCoverage::Run& run) {
+      std::fill(out + next, out + run.x0, outside);
       if (run.cover || run.constant < 255)
-        for (int x = run.x0; x < run.x1; ++x) out[x] = coverageOver(out[x], 0, quint32(run.at(x)));
+        for (int x = run.x0; x < run.x1; ++x) out[x] = finish(coverageOver(out[x], 0, quint32(run.at(x))));
       next = run.x1;
     });
-    std::fill(out + next, out + all.right() + 1, 0u);
+    std::fill(out + next, out + all.right() + 1, outside);
   }
 }
 
+}  // namespace
+
+void ShapeCoverage::clip(QImage& target, QPoint origin) const {
+  clipTo(*this, target, origin, 0u, [](quint32 pixel) { return pixel; });
+}
+
 void ShapeCoverage::clipOver(QImage& target, QPoint origin, QRgb backdrop) const {
-  if (target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied) return;
-  const QRect all(origin, target.size());
-  for (int y = all.top(); y <= all.bottom(); ++y) {
-    quint32* out = reinterpret_cast<quint32*>(target.scanLine(y - origin.y())) - origin.x();
-    int next = all.left();
-    forEachRun(y, all.left(), all.right() + 1, [&](const Run& run) {
-      std::fill(out + next, out + run.x0, backdrop);
-      if (run.cover || run.constant < 255)
-        for (int x = run.x0; x < run.x1; ++x) out[x] = overOpaque(coverageOver(out[x], 0, quint32(run.at(x))), backdrop);
-      next = run.x1;
-    });
-    std::fill(out + next, out + all.right() + 1, backdrop);
-  }
+  clipTo(*this, target, origin, backdrop, [backdrop](quint32 pixel) { return overOpaque(pixel, backdrop); });
 }
 
 double ShapeCoverage::coverageAt(int x, int y) const {

@@ -41,6 +41,12 @@ namespace {
 // 1.2, the near-optimal levels 10–12 well under 0.3).
 constexpr int deflateLevel = 6;
 constexpr int sparseBandNonZeroPercent = 8;
+// Bands of dense detail (a photograph or a noisy wallpaper filling the screenshot, a third or more
+// of the filtered bytes not zero) at level 2: there the bytes are mostly literals, and on the
+// export of a photo-like 5120 × 2880 screenshot level 6 took 31 ms a band for 3 % less than level
+// 2 in 9 ms (level 1: 4 ms, 5 % larger), which made the whole export 1.6 times as slow.
+constexpr int denseBandLevel = 2;
+constexpr int denseBandNonZeroPercent = 33;
 // Bands where nearly every row takes the Up filter and the steps left are not rare are dithered
 // smooth layers (the backdrop's margins, the shadow): their ±1 steps leave repeats that the
 // fastest level's single hash candidate misses and a lazy search over chains finds. On the export
@@ -278,7 +284,8 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
 
     const bool sparse = nonZero * 100 < sampled * sparseBandNonZeroPercent;
     const bool smooth = !sparse && upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent;
-    const int level = smooth ? smoothBandLevel : deflateLevel;
+    const bool dense = nonZero * 100 >= sampled * denseBandNonZeroPercent;
+    const int level = dense ? denseBandLevel : smooth ? smoothBandLevel : deflateLevel;
     std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(libdeflate_alloc_compressor(level));
     if (!compressor) return;
     // Left uninitialised: only the pages the compressor writes are ever touched.

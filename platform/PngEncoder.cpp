@@ -34,17 +34,18 @@
 namespace vantorel {
 namespace {
 
-// Most bands, busy (the photo and the dense text of a screenshot) or sparse (flat fills, sparse
-// text, the frosted plate), at level 6: on the export picture the busy ones are 4 % smaller there
-// than at level 1 and the sparse ones 2–6 % smaller than at level 5, the most bytes saved for each
-// millisecond of any level step (about 1.8 KB a millisecond; level 7 on the sparsest bands gives
-// 1.2, the near-optimal levels 10–12 well under 0.3).
-constexpr int deflateLevel = 6;
+// Each band is deflated at the level that buys the most bytes for its time, by how many of its
+// filtered bytes are not zero (measured band by band on the export picture and on the exports of
+// a 5120 × 2880 screenshot and of a photo-like one):
+// - sparse (under 8 %: flat fills, sparse text, the frosted plate): level 6, 2–15 % smaller than
+//   level 1 for a millisecond or two, since libdeflate's pass over mostly zeros is cheap at any level;
+// - busy (8 to 33 %: a screenshot's text and detail): level 1, since level 6 is only 4 % smaller
+//   there at three times the time (5–7 KB a band for 6–8 ms), about a quarter of the whole export;
+// - dense (33 % or more: a photograph, a noisy wallpaper): level 2, mostly literals, 5 % smaller
+//   than level 1 for 5 ms a band, where level 6 takes 31 ms for 3 % more.
+constexpr int sparseBandLevel = 6;
 constexpr int sparseBandNonZeroPercent = 8;
-// Bands of dense detail (a photograph or a noisy wallpaper filling the screenshot, a third or more
-// of the filtered bytes not zero) at level 2: there the bytes are mostly literals, and on the
-// export of a photo-like 5120 × 2880 screenshot level 6 took 31 ms a band for 3 % less than level
-// 2 in 9 ms (level 1: 4 ms, 5 % larger), which made the whole export 1.6 times as slow.
+constexpr int busyBandLevel = 1;
 constexpr int denseBandLevel = 2;
 constexpr int denseBandNonZeroPercent = 33;
 // Bands where nearly every row takes the Up filter and the steps left are not rare are dithered
@@ -285,7 +286,7 @@ void encodeBand(const Source& source, bool lastBand, Band& band) noexcept {
     const bool sparse = nonZero * 100 < sampled * sparseBandNonZeroPercent;
     const bool smooth = !sparse && upRows * 100 >= (band.endRow - band.firstRow) * smoothBandUpRowsPercent;
     const bool dense = nonZero * 100 >= sampled * denseBandNonZeroPercent;
-    const int level = dense ? denseBandLevel : smooth ? smoothBandLevel : deflateLevel;
+    const int level = sparse ? sparseBandLevel : smooth ? smoothBandLevel : dense ? denseBandLevel : busyBandLevel;
     std::unique_ptr<libdeflate_compressor, DeflaterDeleter> compressor(libdeflate_alloc_compressor(level));
     if (!compressor) return;
     // Left uninitialised: only the pages the compressor writes are ever touched.
@@ -365,8 +366,8 @@ std::optional<QByteArray> encodePng(const QImage& image, int threads) {
     parallelFor(bandCount, threadCount, [&](int i) { encodeBand(source, i == bandCount - 1, bands[std::size_t(i)]); });
     if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; })) return std::nullopt;
 
-    // zlib header: deflate with a 32 KiB window, default-level hint (most bands are deflated at
-    // level 6), no dictionary.
+    // zlib header: deflate with a 32 KiB window, default-level hint (an export's bands are
+    // mostly sparse ones, deflated at level 6), no dictionary.
     QByteArray idat;
     std::size_t deflatedBytes = 0;
     for (const Band& b : bands) deflatedBytes += b.deflated.size();

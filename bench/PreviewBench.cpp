@@ -121,22 +121,33 @@ void previewRatioChange(benchmark::State& state) {
 }
 BENCHMARK(previewRatioChange)->ArgNames({"ratio%", "threads"})->Args({100, 1})->Args({200, 1})->Args({200, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The welcome canvas as the preview paints it, with a new background on every frame.
-void welcomePresetChange(benchmark::State& state) {
-  const double ratio = double(state.range(0)) / 100;
+// The picture the preview paints the welcome canvas into at ratio: the largest canvas with room
+// around it for the outer shadow.
+QImage welcomeTarget(double ratio) {
   QImage out(QSize(int(largest.width() * ratio + 88 * ratio), int(largest.height() * ratio + 88 * ratio)),
              QImage::Format_ARGB32_Premultiplied);
   out.setDevicePixelRatio(ratio);
+  return out;
+}
+
+// One paint of canvas at size into out, as the preview paints it.
+void paintWelcome(QImage& out, const WelcomeCanvas& canvas, QSizeF size) {
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(44, 44);
+  canvas.paint(p, size, QSizeF(240, 56));
+  p.end();
+  benchmark::DoNotOptimize(out.constBits());
+}
+
+// The welcome canvas as the preview paints it, with a new background on every frame.
+void welcomePresetChange(benchmark::State& state) {
+  QImage out = welcomeTarget(double(state.range(0)) / 100);
   int frame = 0;
   for (auto _ : state) {
     const WelcomeCanvas canvas{CaptureSettings{.background = background(allCanvasPresets[size_t(frame++ % 6)])}};
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(44, 44);
-    canvas.paint(p, largest, QSizeF(240, 56));
-    p.end();
-    benchmark::DoNotOptimize(out.constBits());
+    paintWelcome(out, canvas, largest);
   }
 }
 BENCHMARK(welcomePresetChange)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -144,22 +155,10 @@ BENCHMARK(welcomePresetChange)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benc
 // The welcome canvas at a size it has not been painted at (the window shown or resized): its
 // layers are made afresh. Three sizes in turn, so the kept pictures never hold the next one.
 void welcomeNewSize(benchmark::State& state) {
-  const double ratio = double(state.range(0)) / 100;
-  QImage out(QSize(int(largest.width() * ratio + 88 * ratio), int(largest.height() * ratio + 88 * ratio)),
-             QImage::Format_ARGB32_Premultiplied);
-  out.setDevicePixelRatio(ratio);
+  QImage out = welcomeTarget(double(state.range(0)) / 100);
   const WelcomeCanvas canvas{};
   int frame = 0;
-  for (auto _ : state) {
-    const QSizeF size = largest - QSizeF(frame++ % 3, 0);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(44, 44);
-    canvas.paint(p, size, QSizeF(240, 56));
-    p.end();
-    benchmark::DoNotOptimize(out.constBits());
-  }
+  for (auto _ : state) paintWelcome(out, canvas, largest - QSizeF(frame++ % 3, 0));
 }
 BENCHMARK(welcomeNewSize)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,11 +6,6 @@
 #include <cstring>
 
 namespace vantorel {
-namespace {
-
-inline QRgb over(QRgb s, QRgb d) { return overOpaque(s, d); }
-
-}  // namespace
 
 QRect opaqueCore(const QImage& frame) {
   const int w = frame.width(), h = frame.height();
@@ -63,8 +58,8 @@ void overBackdrop(QImage& target, const QRegion& region, const uchar* frameBits,
       } else {
         std::memcpy(out + c0, in + (c0 - dx), size_t(c1 - c0) * sizeof(QRgb));
       }
-      for (int x = f0; x < c0; ++x) out[x] = over(in[x - dx], backdrop);
-      for (int x = c1; x < f1; ++x) out[x] = over(in[x - dx], backdrop);
+      for (int x = f0; x < c0; ++x) out[x] = overOpaque(in[x - dx], backdrop);
+      for (int x = c1; x < f1; ++x) out[x] = overOpaque(in[x - dx], backdrop);
     }
   }
 }

@@ -3,7 +3,7 @@
 // conversion to premultiplied ARGB cost.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
-#include "testsupport/HeifSamples.h"
+#include "tests/support/HeifSamples.h"
 
 #include <cstring>
 #include <random>
@@ -16,8 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/ImageDecoder.h"
-#include "platform/PngRows.h"
+#include "codecs/ImageDecoder.h"
+#include "codecs/PngRows.h"
 
 namespace vantorel {
 namespace {

@@ -11,10 +11,10 @@
 #include <QRadialGradient>
 #include <QRandomGenerator>
 
-#include "Shared/composition/ExportRendering.h"
-#include "Shared/composition/ScreenshotCanvas.h"
-#include "platform/PngEncoder.h"
-#include "testsupport/AreaReference.h"
+#include "composition/ExportRendering.h"
+#include "composition/ScreenshotCanvas.h"
+#include "codecs/PngEncoder.h"
+#include "tests/support/AreaReference.h"
 
 namespace {
 

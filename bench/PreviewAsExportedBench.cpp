@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Shared/PreviewArea.h"
-#include "Shared/composition/ScreenshotCanvas.h"
+#include "window/PreviewArea.h"
+#include "composition/ScreenshotCanvas.h"
 
 namespace vantorel {
 namespace {

@@ -9,10 +9,10 @@
 #include <QPainter>
 #include <functional>
 
-#include "Shared/composition/ScreenshotCanvas.h"
-#include "Shared/composition/WelcomeCanvas.h"
-#include "platform/ImageDecoder.h"
-#include "platform/widgets/FrameOverBackdrop.h"
+#include "composition/ScreenshotCanvas.h"
+#include "composition/WelcomeCanvas.h"
+#include "codecs/ImageDecoder.h"
+#include "raster/FrameOverBackdrop.h"
 
 namespace vantorel {
 namespace {

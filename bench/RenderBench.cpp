@@ -5,12 +5,12 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Shared/composition/ExportRendering.h"
-#include "Shared/composition/ScreenshotCanvas.h"
-#include "Shared/composition/WelcomeCanvas.h"
-#include "platform/AreaScale.h"
-#include "platform/BilinearSpans.h"
-#include "platform/BoxSpans.h"
+#include "composition/ExportRendering.h"
+#include "composition/ScreenshotCanvas.h"
+#include "composition/WelcomeCanvas.h"
+#include "raster/AreaScale.h"
+#include "raster/BilinearSpans.h"
+#include "raster/BoxSpans.h"
 
 namespace vantorel {
 namespace {

@@ -10,11 +10,11 @@
 #include <QImageReader>
 #include <QString>
 
-#include "Shared/composition/CaptureSettings.h"
-#include "Shared/composition/ExportRendering.h"
+#include "model/CaptureSettings.h"
+#include "composition/ExportRendering.h"
 #include "bench/SampleBench.h"
-#include "platform/FileRead.h"
-#include "platform/ImageDecoder.h"
+#include "system/FileRead.h"
+#include "codecs/ImageDecoder.h"
 
 namespace vantorel {
 

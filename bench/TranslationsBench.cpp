@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-#include "Shared/Translations.h"
+#include "app/Translations.h"
 
 namespace {
 

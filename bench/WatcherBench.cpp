@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "Shared/watcher/ScreenshotWatcher.h"
+#include "watcher/ScreenshotWatcher.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "Shared/brand/BrandGlyph.h"
+#include "composition/BrandGlyph.h"
 
 namespace {
 

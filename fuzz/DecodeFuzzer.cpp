@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
-#include "platform/ImageDecoder.h"
+#include "codecs/ImageDecoder.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "testsupport/HeifSamples.h"
-#include "tests/JpegFixtures.h"
+#include "tests/support/HeifSamples.h"
+#include "tests/support/JpegFixtures.h"
 
 #include <QBuffer>
 #include <QColorSpace>

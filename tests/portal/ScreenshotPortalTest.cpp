@@ -13,11 +13,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "Shared/ContentView.h"
-#include "platform/ScreenshotPortal.h"
-#include "platform/widgets/StepSlider.h"
-#include "platform/widgets/StyledButton.h"
-#include "tests/ScriptedDialogs.h"
+#include "window/ContentView.h"
+#include "portal/ScreenshotPortal.h"
+#include "widgets/StepSlider.h"
+#include "widgets/StyledButton.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/portal/TestPortalProcess.h"
 
 namespace vantorel {

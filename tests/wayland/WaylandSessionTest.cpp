@@ -12,12 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "Shared/ContentView.h"
-#include "Shared/composition/ExportRendering.h"
-#include "platform/ImageDecoder.h"
-#include "platform/ScreenshotPortal.h"
-#include "platform/widgets/StyledButton.h"
-#include "tests/ScriptedDialogs.h"
+#include "window/ContentView.h"
+#include "composition/ExportRendering.h"
+#include "codecs/ImageDecoder.h"
+#include "portal/ScreenshotPortal.h"
+#include "widgets/StyledButton.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/portal/TestPortalProcess.h"
 
 namespace vantorel {

@@ -8,10 +8,10 @@
 #include <array>
 #include <cmath>
 
-#include "Shared/composition/ScreenshotCanvas.h"
-#include "Shared/composition/ScreenshotCanvasLayout.h"
-#include "Shared/composition/SettingControls.h"
-#include "platform/FilePath.h"
+#include "composition/ScreenshotCanvas.h"
+#include "composition/ScreenshotCanvasLayout.h"
+#include "model/SettingControls.h"
+#include "system/FilePath.h"
 
 namespace vantorel {
 namespace {

@@ -12,8 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "Shared/composition/CaptureSettings.h"
-#include "Shared/composition/ExportRendering.h"
+#include "model/CaptureSettings.h"
+#include "composition/ExportRendering.h"
 
 namespace vantorel {
 

@@ -12,13 +12,13 @@
 #include <mutex>
 #include <variant>
 
-#include "Shared/composition/ExportRendering.h"
-#include "platform/AtomicWrite.h"
-#include "platform/FilePath.h"
-#include "platform/FileRead.h"
-#include "platform/ImageDecoder.h"
-#include "platform/MemoryBudget.h"
-#include "platform/Workers.h"
+#include "composition/ExportRendering.h"
+#include "system/AtomicWrite.h"
+#include "system/FilePath.h"
+#include "system/FileRead.h"
+#include "codecs/ImageDecoder.h"
+#include "system/MemoryBudget.h"
+#include "system/Workers.h"
 
 namespace vantorel {
 namespace {

@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Shared/watcher/ScreenshotWatcher.h"
-#include "platform/AtomicWrite.h"
-#include "platform/FilePath.h"
-#include "platform/ScreenshotFolders.h"
+#include "watcher/ScreenshotWatcher.h"
+#include "system/AtomicWrite.h"
+#include "system/FilePath.h"
+#include "watcher/ScreenshotFolders.h"
 #include "tools/compose/ComposeRunner.h"
 
 namespace vantorel {

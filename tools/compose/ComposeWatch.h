@@ -12,7 +12,7 @@
 #include <QHash>
 #include <QString>
 
-#include "platform/DirectoryListing.h"
+#include "system/DirectoryListing.h"
 #include "tools/compose/ComposeOptions.h"
 
 namespace vantorel {

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/DirectoryListing.h"
-#include "platform/FilePath.h"
-#include "platform/StandardError.h"
+#include "system/DirectoryListing.h"
+#include "system/FilePath.h"
+#include "system/StandardError.h"
 #include "tools/compose/ComposeOptions.h"
 #include "tools/compose/ComposeRunner.h"
 #include "tools/compose/ComposeWatch.h"

@@ -1,3 +1,0 @@
-#include "Shared/VantorelApp.h"
-
-int main(int argc, char** argv) { return vantorel::VantorelApp::main(argc, argv); }

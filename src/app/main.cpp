@@ -1,0 +1,3 @@
+#include "app/VantorelApp.h"
+
+int main(int argc, char** argv) { return vantorel::VantorelApp::main(argc, argv); }

@@ -85,6 +85,8 @@ TEST_F(ScreenshotCommandTest, ATakenScreenshotIsImportedAndEveryOtherAnswerLeave
       {"elsewhere", {}, Outcome::taken, true},  // a portal that ignores the handle token
       {"cancelled", {}, Outcome::cancelled, false},
       {"error", {}, Outcome::failed, false},
+      {"error", fileUri(shot), Outcome::failed, false},          // a failure that names a file anyway
+      {"cancelled", fileUri(shot), Outcome::cancelled, false},
       {"refused", {}, Outcome::failed, false},             // the call itself fails
       {"silent", {}, Outcome::failed, false},              // never answers: the timeout ends it
       {"taken", fileUri(broken.fileName()), Outcome::taken, false},  // fails as its import would

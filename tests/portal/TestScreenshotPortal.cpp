@@ -94,7 +94,9 @@ void respond(const QString& caller, const QString& path, uint response, const QS
   QDBusMessage signal = QDBusMessage::createTargetedSignal(caller, path, QStringLiteral("org.freedesktop.portal.Request"),
                                                            QStringLiteral("Response"));
   QVariantMap results;
-  if (response == 0) results.insert(QStringLiteral("uri"), uri);
+  // A uri rides along with whatever answer it is given, as a careless portal might send it: only a
+  // success may be imported.
+  if (!uri.isEmpty()) results.insert(QStringLiteral("uri"), uri);
   signal << response << results;
   QDBusConnection::sessionBus().send(signal);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 #include "window/ContentView.h"
 #include "window/PreviewArea.h"
@@ -137,6 +138,32 @@ TEST_F(PreviewWindowTest, AfterEveryKindOfChangeTheViewShowsWhatAColdRenderGives
     const QImage want = expected(step.ratio);
     ASSERT_EQ(shown.size(), want.size());
     EXPECT_TRUE(shown == want) << "differs from a cold render";
+  }
+}
+
+// In a window narrower than the canvas the visible part never covers the whole frame, so each
+// paint copies from a kept frame; switching the layout must not let the column's frame stand in
+// for the export's, nor the other way round.
+TEST_F(PreviewWindowTest, InAWindowNarrowerThanTheCanvasSwitchingTheLayoutRendersAnew) {
+  window->resize(800, 720);
+  QTest::qWait(20);
+  // The viewport's rectangle in the view's own points.
+  const QRect visible = window->previewArea()->viewport()->rect().translated(-view()->pos()) & view()->rect();
+  ASSERT_LT(visible.width(), window->previewArea()->canvasRect().width()) << "the canvas must run past the window";
+
+  // What the view paints of the visible part alone, against the same part of a cold render.
+  auto visiblePart = [visible](const QImage& whole) { return whole.copy(visible); };
+  auto paintedVisible = [this, visible] {
+    QImage target(view()->size(), QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::magenta);
+    view()->render(&target, {}, QRegion(visible));
+    return target.copy(visible);
+  };
+  for (const char* step : {"column layout", "preview as exported", "column layout again"}) {
+    SCOPED_TRACE(step);
+    if (std::string_view(step) != "column layout") window->actions().previewAsExported->trigger();
+    QTest::qWait(10);
+    EXPECT_TRUE(paintedVisible() == visiblePart(expected(1))) << "differs from a cold render";
   }
 }
 

@@ -74,7 +74,7 @@ TEST_F(ContentViewTest, NewWindowStartsEmptyWithDefaults) {
   EXPECT_FALSE(state.sourceImage);
   EXPECT_FALSE(state.showingImporter);
   EXPECT_FALSE(state.showingExporter);
-  EXPECT_TRUE(state.exportDocument.data.isEmpty());
+  EXPECT_TRUE(state.exportPicture.isEmpty());
   EXPECT_EQ(state.settings, CaptureSettings{});
   EXPECT_EQ(state.selectedPreset, CanvasPreset::aurora);
   EXPECT_FALSE(window->screenshotWatcher().isRunning());
@@ -175,11 +175,11 @@ TEST_F(ContentViewTest, ExportWritesTheCompositionWhereTheUserChose) {
   EXPECT_FALSE(window->state().showingExporter);
   QFile file(destination);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), window->state().exportDocument.data);
+  EXPECT_EQ(file.readAll(), window->state().exportPicture);
   EXPECT_EQ(QImageReader(destination).size(), QSize(2400, 1488));
 
   // Cancelled, then again at once from the panel: each press renders anew.
-  const QByteArray first = window->state().exportDocument.data;
+  const QByteArray first = window->state().exportPicture;
   dialogs->saveAnswer.reset();
   window->panel().exportButton->click();
   EXPECT_EQ(dialogs->saveCalls, 2);
@@ -187,7 +187,7 @@ TEST_F(ContentViewTest, ExportWritesTheCompositionWhereTheUserChose) {
   dialogs->saveAnswer = dir.filePath("second.png");
   window->panel().exportButton->click();
   EXPECT_EQ(dialogs->saveCalls, 3);
-  EXPECT_NE(window->state().exportDocument.data, first);
+  EXPECT_NE(window->state().exportPicture, first);
   EXPECT_TRUE(QFile::exists(dir.filePath("second.png")));
 }
 

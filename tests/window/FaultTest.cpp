@@ -231,7 +231,7 @@ TEST_F(WindowFaultTest, NonAsciiNamesImportAndExport) {
   const QString destination = dir.filePath(QString::fromUtf8("Präsentation — 屏幕快照.png"));
   exportTo(destination);
   EXPECT_EQ(QImageReader(destination).size(), QSize(2400, 1488));
-  EXPECT_EQ(contents(destination), window->state().exportDocument.data);
+  EXPECT_EQ(contents(destination), window->state().exportPicture);
 }
 
 TEST_F(WindowFaultTest, ADestinationInsideAFileWritesNothing) {
@@ -243,7 +243,7 @@ TEST_F(WindowFaultTest, ADestinationInsideAFileWritesNothing) {
   EXPECT_EQ(entries(dir.path()), before);
   EXPECT_EQ(contents(dir.filePath("plain-file")), "not a folder");
   EXPECT_FALSE(window->state().showingExporter);
-  EXPECT_FALSE(window->state().exportDocument.data.isEmpty());  // kept for another try
+  EXPECT_FALSE(window->state().exportPicture.isEmpty());  // kept for another try
 }
 
 // A read-only folder and a full disk: the file already at the destination stays whole and no
@@ -283,7 +283,7 @@ TEST_F(WindowFaultTest, UnwritableOrFullFolderKeepsTheOldFileWhole) {
 
   // The window is unharmed: the next export, somewhere with room, succeeds.
   exportTo(dir.filePath("roomy.png"));
-  EXPECT_EQ(contents(dir.filePath("roomy.png")), window->state().exportDocument.data);
+  EXPECT_EQ(contents(dir.filePath("roomy.png")), window->state().exportPicture);
 }
 
 // The watcher behind a real window, in a temporary home whose user-dirs name a Desktop with a

@@ -22,6 +22,7 @@
 
 #include "window/ContentView.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowFixture.h"
 #include "watcher/ScreenshotWatcher.h"
 #include "codecs/ImageDecoder.h"
 #include "widgets/ToggleSwitch.h"
@@ -118,14 +119,8 @@ class SmallTmpfs {
   bool mounted_ = false;
 };
 
-class WindowFaultTest : public ::testing::Test {
+class WindowFaultTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    auto owned = std::make_unique<ScriptedDialogs>();
-    dialogs = owned.get();
-    window = std::make_unique<ContentView>(std::move(owned));
-  }
 
   void importThroughDialog(const QString& path) {
     dialogs->openAnswer = QStringList{path};
@@ -147,10 +142,6 @@ class WindowFaultTest : public ::testing::Test {
     dialogs->saveAnswer = destination;
     window->exportPNG();
   }
-
-  QTemporaryDir dir;
-  ScriptedDialogs* dialogs = nullptr;
-  std::unique_ptr<ContentView> window;
 };
 
 TEST_F(WindowFaultTest, DamagedFilesLeaveTheEarlierScreenshotLoaded) {

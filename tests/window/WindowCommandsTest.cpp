@@ -27,29 +27,14 @@
 #include "widgets/StyledButton.h"
 #include "widgets/ToggleSwitch.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/TemporaryHome.h"
 
 namespace vantorel {
 namespace {
 
-class WindowCommandsTest : public ::testing::Test {
+class WindowCommandsTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    auto owned = std::make_unique<ScriptedDialogs>();
-    dialogs = owned.get();
-    window = new ContentView(std::move(owned));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  void TearDown() override { delete window.data(); }
-
-  QString writeImage(const QString& name, QSize size = {320, 200}) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::darkCyan);
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(image.save(path));
-    return path;
-  }
   void load() {
     dialogs->openAnswer = QStringList{writeImage("shot.png")};
     window->actions().import->trigger();
@@ -60,10 +45,6 @@ class WindowCommandsTest : public ::testing::Test {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   }
-
-  QTemporaryDir dir;
-  ScriptedDialogs* dialogs = nullptr;
-  QPointer<ContentView> window;
 };
 
 TEST_F(WindowCommandsTest, CommandsFollowTheState) {

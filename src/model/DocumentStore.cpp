@@ -9,6 +9,9 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
   using Handlers::operator()...;
 };
+// Spelled out for clang 14, which deduces no aggregate's arguments.
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // What the history knows a slider row by: its row of the table, whose address never moves.
 const void* rowSource(size_t row) { return row < numberControls.size() ? &numberControls[row] : nullptr; }

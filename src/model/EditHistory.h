@@ -21,6 +21,7 @@ struct EditSnapshot {
   // Images compare by identity: a replaced screenshot is a change even when its pixels are equal,
   // and comparing pixels of a large image on every slider frame would cost milliseconds.
   [[nodiscard]] bool sameAs(const EditSnapshot& other) const;
+  friend bool operator==(const EditSnapshot& a, const EditSnapshot& b) { return a.sameAs(b); }
 };
 
 class EditHistory {

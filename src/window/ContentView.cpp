@@ -17,17 +17,12 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "window/PNGDocument.h"
 #include "window/PreviewArea.h"
 #include "window/WindowPlacement.h"
-#include "model/SettingControls.h"
 #include "watcher/ScreenshotWatcher.h"
 #include "portal/ScreenshotPortal.h"
-#include "model/Formatting.h"
 #include "widgets/Symbols.h"
-#include "widgets/MenuPicker.h"
-#include "widgets/StepSlider.h"
-#include "widgets/StyledButton.h"
-#include "widgets/ToggleSwitch.h"
 
 namespace vantorel {
 
@@ -51,7 +46,7 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   const QColor label = palette().color(QPalette::WindowText);
   toolbarImport_ = toolbar->addAction(symbolIcon("photo.badge.plus", label), tr("Import"));
   toolbarExport_ = toolbar->addAction(symbolIcon("square.and.arrow.down", label), tr("Export"));
-  connect(toolbarImport_, &QAction::triggered, this, [this] { update([](State& s) { s.showingImporter = true; }); });
+  connect(toolbarImport_, &QAction::triggered, this, [this] { dispatch(action::RequestImport{}); });
   connect(toolbarExport_, &QAction::triggered, this, [this] { exportPNG(); });
 
   // Tab reaches the toolbar's buttons like every other control.
@@ -70,7 +65,13 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   sidebar->setFrameShape(QFrame::NoFrame);
   sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sidebar->setWidgetResizable(true);
-  sidebar->setWidget(controlPanel());
+  controlPanel_ = new ControlPanel;
+  connect(controlPanel_, &ControlPanel::actionRequested, this, &ContentView::dispatch);
+  connect(controlPanel_, &ControlPanel::exportRequested, this, &ContentView::exportPNG);
+  connect(controlPanel_, &ControlPanel::removeRequested, this, &ContentView::removeScreenshot);
+  connect(controlPanel_, &ControlPanel::autoImportToggled, this, &ContentView::setAutoImport);
+  connect(controlPanel_, &ControlPanel::takeScreenshotRequested, this, &ContentView::takeScreenshot);
+  sidebar->setWidget(controlPanel_);
   sidebar->setMinimumWidth(300);
   // Tab moves through the controls, and the sidebar scrolls to each; the scroll area itself is no
   // stop of its own.
@@ -102,8 +103,7 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   previewArea_->setAccessibleName(tr("Preview"));
   detailLayout->addWidget(previewArea_);
   connect(previewArea_, &PreviewArea::dragOutRequested, this, &ContentView::startDragOut);
-  connect(previewArea_, &PreviewArea::importRequested, this,
-          [this] { update([](State& s) { s.showingImporter = true; }); });
+  connect(previewArea_, &PreviewArea::importRequested, this, [this] { dispatch(action::RequestImport{}); });
 
   split->addWidget(sidebar);
   split->addWidget(detail);
@@ -115,7 +115,7 @@ ContentView::ContentView(std::unique_ptr<FileDialogs> dialogs, QWidget* parent)
   // The window observes its watcher: every assignment re-applies; each image is adopted.
   connect(screenshotWatcher_, &ScreenshotWatcher::isRunningChanged, this, [this] { apply(); });
   connect(screenshotWatcher_, &ScreenshotWatcher::latestImageChanged, this,
-          [this](const QImage& image) { update([&image](State& s) { s.sourceImage = image; }); });
+          [this](const QImage& image) { dispatch(action::AdoptScreenshot{image}); });
 
   connectScreenshotPortal();
   buildMenuBar();
@@ -172,98 +172,47 @@ void ContentView::moveEvent(QMoveEvent* event) {
   }
 }
 
-void ContentView::update(const std::function<void(State&)>& change) {
-  const EditSnapshot before = snapshot();
-  change(state_);
-  // The preset picker's change handler: runs only when the selection differs from the last
-  // update, and replaces the background alone.
-  if (state_.selectedPreset != presetAtLastUpdate_) {
-    presetAtLastUpdate_ = state_.selectedPreset;
-    CaptureSettings settings = state_.settings;
-    settings.background = background(state_.selectedPreset);
-    state_.settings = settings;
-  }
-  if (!restoring_) {
-    EditSnapshot after = snapshot();
-    if (!before.sameAs(after)) history_.record(before, after, editSource_, EditHistory::Clock::now());
-  }
+void ContentView::dispatch(const DocumentAction& action) {
+  const std::vector<DocumentEffect> effects = document_.dispatch(action, EditHistory::Clock::now());
   apply();
-  presentDialogs();
+  for (const DocumentEffect& effect : effects) runEffect(effect);
 }
 
-EditSnapshot ContentView::snapshot() const { return {state_.sourceImage, state_.settings, state_.selectedPreset}; }
+void ContentView::undo() { dispatch(action::Undo{}); }
 
-void ContentView::restore(const EditSnapshot& snapshot) {
-  // The preset and the background come back together, so the preset handler must not run.
-  presetAtLastUpdate_ = snapshot.selectedPreset;
-  restoring_ = true;
-  update([&snapshot](State& s) {
-    s.sourceImage = snapshot.sourceImage;
-    s.settings = snapshot.settings;
-    s.selectedPreset = snapshot.selectedPreset;
-  });
-  restoring_ = false;
-}
-
-void ContentView::undo() {
-  if (auto target = history_.undo(snapshot())) restore(*target);
-}
-
-void ContentView::redo() {
-  if (auto target = history_.redo(snapshot())) restore(*target);
-}
+void ContentView::redo() { dispatch(action::Redo{}); }
 
 void ContentView::apply() {
-  const bool loaded = state_.sourceImage.has_value();
-  toolbarExport_->setEnabled(loaded);
-
-  {
-    const QSignalBlocker blocker(panel_.importButton);
-    panel_.importButton->setText(loaded ? tr("Replace Screenshot") : tr("Import Screenshot"));
-  }
-  panel_.exportButton->setEnabled(loaded);
-  panel_.removeButton->setVisible(loaded);
-
-  panel_.presetPicker->setCurrentIndex(static_cast<int>(state_.selectedPreset));
-  for (auto& row : panel_.sliders) {
-    const double value = row.value.get();
-    row.slider->setValue(value);
-    // Only the row whose value moved repaints: every row is pushed on every change.
-    const QString text = formatNumber(value, row.control->fractionDigits);
-    if (row.valueText->text() != text) row.valueText->setText(text);
-  }
-  for (auto& [control, binding] : toggles_) {
-    const QSignalBlocker blocker(control);
-    control->setChecked(binding.get());
-  }
-
-  previewArea_->show(state_.sourceImage, state_.settings, state_.previewAsExported);
+  const State& state = document_.state();
+  toolbarExport_->setEnabled(state.sourceImage.has_value());
+  controlPanel_->showState(state, {.autoImporting = screenshotWatcher_->isRunning(),
+                                   .screenshotsAvailable = screenshotPortal_->isAvailable()});
+  previewArea_->show(state.sourceImage, state.settings, state.previewAsExported);
   applyToActions();
-  applyToScreenshotCommand();
 }
 
-void ContentView::presentDialogs() {
-  if (state_.showingImporter && !presentingImporter_) {
-    presentingImporter_ = true;
-    const auto result = dialogs_->chooseImageToOpen(this);
-    presentingImporter_ = false;
-    update([](State& s) { s.showingImporter = false; });
-    importImage(result);
-  }
-  if (state_.showingExporter && !presentingExporter_) {
-    presentingExporter_ = true;
-    const QString folder = !lastExportFolder_.isEmpty() && QFileInfo(lastExportFolder_).isDir() ? lastExportFolder_
-                                                                                                : defaultExportFolder();
-    const auto chosen = dialogs_->chooseSaveDestination(this, QDir(folder).filePath(QStringLiteral("vantorel-export.png")));
-    presentingExporter_ = false;
-    update([](State& s) { s.showingExporter = false; });
-    if (!chosen) return;
-    // The bytes are PNG whatever the name says, so the name says PNG too.
-    const QString destination = withPngExtension(*chosen);
-    lastExportFolder_ = QFileInfo(destination).absolutePath();
-    // A failed write is silent and leaves whatever was at the destination untouched.
-    (void)state_.exportDocument.write(destination);
-  }
+void ContentView::runEffect(const DocumentEffect& effect) {
+  if (std::holds_alternative<effect::PresentOpenDialog>(effect)) presentOpenDialog();
+  if (std::holds_alternative<effect::PresentSaveDialog>(effect)) presentSaveDialog();
+}
+
+void ContentView::presentOpenDialog() {
+  const auto result = dialogs_->chooseImageToOpen(this);
+  dispatch(action::DismissImporter{});
+  importImage(result);
+}
+
+void ContentView::presentSaveDialog() {
+  const QString folder = !lastExportFolder_.isEmpty() && QFileInfo(lastExportFolder_).isDir() ? lastExportFolder_
+                                                                                              : defaultExportFolder();
+  const auto chosen = dialogs_->chooseSaveDestination(this, QDir(folder).filePath(QStringLiteral("vantorel-export.png")));
+  dispatch(action::DismissExporter{});
+  if (!chosen) return;
+  // The bytes are PNG whatever the name says, so the name says PNG too.
+  const QString destination = withPngExtension(*chosen);
+  lastExportFolder_ = QFileInfo(destination).absolutePath();
+  // A failed write is silent and leaves whatever was at the destination untouched.
+  (void)PNGDocument{document_.state().exportPicture}.write(destination);
 }
 
 }  // namespace vantorel

@@ -1,7 +1,8 @@
 #pragma once
-// The window: owns all of its state, lays out the control panel and the preview, and carries
-// the menu bar and the toolbar. Sections: state and layout (ContentView.cpp), menu bar
-// (ContentViewMenus.cpp), control panel (ContentViewPanel.cpp), import and export
+// The window: holds its document, lays out the control panel and the preview, and carries the
+// menu bar and the toolbar. Every change is a DocumentAction applied by the document's store;
+// the window then shows the new state and runs the effects the change asked for. Sections: state
+// and layout (ContentView.cpp), menu bar (ContentViewMenus.cpp), import and export
 // (ContentViewImportExport.cpp), screenshots through the desktop portal (ContentViewCapture.cpp).
 #include <functional>
 #include <memory>
@@ -11,12 +12,10 @@
 #include <QImage>
 #include <QMainWindow>
 
-#include "model/EditHistory.h"
-#include "window/FileDialogs.h"
-#include "window/PNGDocument.h"
-#include "model/CaptureSettings.h"
-#include "window/Binding.h"
 #include "model/Color.h"
+#include "model/DocumentStore.h"
+#include "window/ControlPanel.h"
+#include "window/FileDialogs.h"
 
 class QAction;
 class QLabel;
@@ -28,14 +27,9 @@ class QScreen;
 
 namespace vantorel {
 
-class MenuPicker;
 class PreviewArea;
 class ScreenshotPortal;
 class ScreenshotWatcher;
-class StepSlider;
-class StyledButton;
-class ToggleSwitch;
-struct NumberControl;
 
 // Removes the drag-out folders under base whose window's process ended without closing it (killed,
 // or lost with its session): their lock is no longer held. Folders of running windows stay.
@@ -47,19 +41,10 @@ class ContentView : public QMainWindow {
   explicit ContentView(std::unique_ptr<FileDialogs> dialogs = makeSystemFileDialogs(), QWidget* parent = nullptr);
   ~ContentView() override;
 
-  // The window's state, in declaration order.
-  struct State {
-    std::optional<QImage> sourceImage;  // none: the window is Empty
-    bool showingImporter = false;
-    bool showingExporter = false;
-    PNGDocument exportDocument;
-    CaptureSettings settings;
-    CanvasPreset selectedPreset = CanvasPreset::aurora;
-    // The preview shows the export's own layout (2400 × 1488, scaled down) instead of laying
-    // the composition out at the column's size.
-    bool previewAsExported = false;
-  };
-  const State& state() const { return state_; }
+  using State = DocumentState;
+  const State& state() const { return document_.state(); }
+  // Applies action to the document, shows the result and runs the effects it asks for.
+  void dispatch(const DocumentAction& action);
   ScreenshotWatcher& screenshotWatcher() const { return *screenshotWatcher_; }
   ScreenshotPortal& screenshotPortal() const { return *screenshotPortal_; }
 
@@ -94,25 +79,8 @@ class ContentView : public QMainWindow {
   void takeScreenshot();
 
   // The widgets, for tests and accessibility checks.
-  struct Panel {
-    StyledButton* importButton = nullptr;
-    MenuPicker* presetPicker = nullptr;
-    ToggleSwitch* lightBloom = nullptr;
-    struct SliderRow {
-      const NumberControl* control = nullptr;
-      QLabel* valueText = nullptr;
-      StepSlider* slider = nullptr;
-      Binding<double> value;
-    };
-    std::vector<SliderRow> sliders;  // one per row of numberControls, in its order
-    ToggleSwitch* border = nullptr;
-    ToggleSwitch* titleBar = nullptr;
-    ToggleSwitch* autoImport = nullptr;
-    StyledButton* takeScreenshot = nullptr;
-    StyledButton* exportButton = nullptr;
-    StyledButton* removeButton = nullptr;
-  };
-  const Panel& panel() const { return panel_; }
+  using Panel = ControlPanel::Widgets;
+  const Panel& panel() const { return controlPanel_->widgets(); }
   // The menu bar's commands. Each menu is built by one function, so a new command is one line there.
   struct Actions {
     QAction* newWindow = nullptr;
@@ -149,14 +117,11 @@ class ContentView : public QMainWindow {
 
  private:
   void adopt(std::optional<QImage> image);
-  EditSnapshot snapshot() const;
-  void restore(const EditSnapshot& snapshot);
-  // The one write path: applies change, runs the preset change handler when the preset moved,
-  // pushes the whole state into the widgets and presents a dialog whose flag became true.
-  void update(const std::function<void(State&)>& change);
+  void runEffect(const DocumentEffect& effect);
+  void presentOpenDialog();
+  void presentSaveDialog();
   // The one place that pushes state into widgets, with their signals blocked.
   void apply();
-  void presentDialogs();
   // Enables and checks the menu commands from the state.
   void applyToActions();
 
@@ -168,40 +133,25 @@ class ContentView : public QMainWindow {
   QAction* command(QMenu* menu, const QString& text, const QList<QKeySequence>& shortcuts, std::function<void()> run);
   void removeScreenshot();
   void startDragOut();
-  void resetToDefaults();
   void showAbout();
 
   void connectScreenshotPortal();
-  StyledButton* screenshotButton();
-  void applyToScreenshotCommand();
+  void setAutoImport(bool on);
+  [[nodiscard]] std::optional<QByteArray> renderExportPicture() const;
 
-  QWidget* controlPanel();
-  QWidget* brandHeader();
-  QWidget* slider(const NumberControl& control);
-  Binding<double> settingsMember(double CaptureSettings::*member);
-  Binding<bool> settingsMember(bool CaptureSettings::*member);
-  ToggleSwitch* toggle(const QString& title, Binding<bool> value);
-
-  State state_;
-  CanvasPreset presetAtLastUpdate_ = CanvasPreset::aurora;
+  DocumentStore document_;
   std::unique_ptr<FileDialogs> dialogs_;
   ScreenshotWatcher* screenshotWatcher_;  // owned as a QObject child
   ScreenshotPortal* screenshotPortal_;    // owned as a QObject child
-  bool presentingImporter_ = false;
-  bool presentingExporter_ = false;
-  EditHistory history_;
-  const void* editSource_ = nullptr;  // the control whose change update() is applying, if any
-  bool restoring_ = false;
   QScreen* placedOn_ = nullptr;  // until the window manager's real frame is known
   QSize placedSize_;             // the size placeOnScreen gave the window
   QString lastExportFolder_;     // where this window last saved, for the next save dialog
   std::unique_ptr<QTemporaryDir> dragFolder_;  // holds the dragged-out file while the window lives
   std::unique_ptr<QLockFile> dragFolderLock_;  // held while it does, so a later run can tell it is stale
 
-  Panel panel_;
+  ControlPanel* controlPanel_ = nullptr;
   Actions actions_;
   bool clipboardMayCarryImage_ = false;
-  std::vector<std::pair<ToggleSwitch*, Binding<bool>>> toggles_;
   QAction* toolbarImport_ = nullptr;
   QAction* toolbarExport_ = nullptr;
   PreviewArea* previewArea_ = nullptr;

@@ -5,7 +5,7 @@
 
 #include "window/ContentView.h"
 #include "portal/ScreenshotPortal.h"
-#include "widgets/StyledButton.h"
+#include "watcher/ScreenshotWatcher.h"
 
 namespace vantorel {
 
@@ -18,14 +18,6 @@ void ContentView::connectScreenshotPortal() {
           });
 }
 
-StyledButton* ContentView::screenshotButton() {
-  auto* button = new StyledButton(tr("Take Screenshot"), "camera.viewfinder", StyledButton::Style::bordered,
-                                  StyledButton::Size::regular);
-  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(button, &QPushButton::clicked, this, [this] { takeScreenshot(); });
-  return button;
-}
-
 void ContentView::takeScreenshot() {
   if (!screenshotPortal_->isAvailable()) return;
   // Only an X11 window has an identifier the portal can use without asking the compositor.
@@ -34,11 +26,11 @@ void ContentView::takeScreenshot() {
   screenshotPortal_->requestScreenshot(ScreenshotPortal::parentWindowIdentifier(platform, window));
 }
 
-// Disabled, never hidden, while no portal offers screenshots: the command is there to be found.
-void ContentView::applyToScreenshotCommand() {
-  const bool available = screenshotPortal_->isAvailable();
-  actions_.takeScreenshot->setEnabled(available);
-  panel_.takeScreenshot->setEnabled(available);
+void ContentView::setAutoImport(bool on) {
+  if (on) screenshotWatcher_->start();
+  else screenshotWatcher_->stop();
+  // The switch shows whether the watcher runs, which it may refuse to.
+  apply();
 }
 
 }  // namespace vantorel

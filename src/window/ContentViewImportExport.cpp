@@ -19,6 +19,7 @@
 #include "window/PreviewArea.h"
 #include "codecs/ImageDecoder.h"
 #include "window/MimeImage.h"
+#include "window/PNGDocument.h"
 
 namespace vantorel {
 
@@ -31,26 +32,41 @@ void ContentView::importImage(const std::optional<QStringList>& result) {
 std::optional<QString> ContentView::openFile(const QString& path) {
   std::optional<QImage> image = loadImage(path);
   if (!image) return whyUnopenable(path);
-  adopt(std::move(image));
-  history_.clear();
-  applyToActions();
+  dispatch(action::OpenScreenshot{std::move(*image)});
   return std::nullopt;
 }
 
 void ContentView::adopt(std::optional<QImage> image) {
   if (!image) return;
-  update([&image](State& s) { s.sourceImage = std::move(*image); });
+  dispatch(action::AdoptScreenshot{std::move(*image)});
 }
 
 void ContentView::pasteImage() {
   if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) adopt(imageFromMimeData(*data));
 }
 
+namespace {
+// The wait cursor for as long as the guard lives: an export render takes a noticeable moment on
+// a large screenshot, and the window answers nothing meanwhile.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+}  // namespace
+
+// The export picture's PNG bytes, or nothing while Empty or when rendering fails.
+std::optional<QByteArray> ContentView::renderExportPicture() const {
+  const State& state = document_.state();
+  if (!state.sourceImage) return std::nullopt;
+  const WaitCursor busy;
+  return renderExportPng(*state.sourceImage, state.settings);
+}
+
 void ContentView::copyExportPicture() {
-  if (!state_.sourceImage) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  auto bytes = renderExportPng(*state_.sourceImage, state_.settings);
-  QApplication::restoreOverrideCursor();
+  auto bytes = renderExportPicture();
   if (!bytes) return;
   auto* data = new QMimeData;
   data->setData(QStringLiteral("image/png"), *bytes);
@@ -84,10 +100,7 @@ void removeStaleDragFolders(const QString& basePath) {
 }
 
 std::unique_ptr<QMimeData> ContentView::exportDragData() {
-  if (!state_.sourceImage) return nullptr;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  auto bytes = renderExportPng(*state_.sourceImage, state_.settings);
-  QApplication::restoreOverrideCursor();
+  auto bytes = renderExportPicture();
   if (!bytes) return nullptr;
   if (!dragFolder_) {
     static const bool swept = (removeStaleDragFolders(dragFolderBase().path()), true);
@@ -157,15 +170,9 @@ void ContentView::dropEvent(QDropEvent* event) {
 }
 
 void ContentView::exportPNG() {
-  if (!state_.sourceImage) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  auto bytes = renderExportPng(*state_.sourceImage, state_.settings);
-  QApplication::restoreOverrideCursor();
+  auto bytes = renderExportPicture();
   if (!bytes) return;
-  update([&bytes](State& s) {
-    s.exportDocument = PNGDocument{std::move(*bytes)};
-    s.showingExporter = true;
-  });
+  dispatch(action::RequestExport{std::move(*bytes)});
 }
 
 }  // namespace vantorel

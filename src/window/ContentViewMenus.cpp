@@ -9,6 +9,7 @@
 #include <QMimeData>
 
 #include "window/ContentView.h"
+#include "portal/ScreenshotPortal.h"
 #include "window/MimeImage.h"
 #include "widgets/StyledButton.h"
 
@@ -47,7 +48,7 @@ QMenu* ContentView::fileMenu() {
   auto* menu = new QMenu(tr("&File"), this);
   actions_.newWindow = command(menu, tr("&New Window"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, [this] { emit newWindowRequested(); });
   actions_.import = command(menu, tr("&Import…"), {QKeySequence(Qt::CTRL | Qt::Key_O)},
-                            [this] { update([](State& s) { s.showingImporter = true; }); });
+                            [this] { dispatch(action::RequestImport{}); });
   // Print and its Shift, Ctrl, Alt and Super forms, and Super+Shift+S, belong to the desktops'
   // own screenshot tools; Ctrl+Shift with a letter is left to applications everywhere.
   actions_.takeScreenshot = command(menu, tr("&Take Screenshot"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
@@ -70,7 +71,7 @@ QMenu* ContentView::editMenu() {
   actions_.copy = command(menu, tr("&Copy"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { copyExportPicture(); });
   actions_.paste = command(menu, tr("&Paste"), {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { pasteImage(); });
   menu->addSeparator();
-  actions_.resetToDefaults = command(menu, tr("Reset to &Defaults"), {}, [this] { resetToDefaults(); });
+  actions_.resetToDefaults = command(menu, tr("Reset to &Defaults"), {}, [this] { dispatch(action::ResetToDefaults{}); });
   actions_.removeScreenshot = command(menu, tr("&Remove Screenshot"), {QKeySequence(Qt::Key_Delete)},
                                       [this] { removeScreenshot(); });
   return menu;
@@ -80,7 +81,7 @@ QMenu* ContentView::viewMenu() {
   auto* menu = new QMenu(tr("&View"), this);
   actions_.previewAsExported = command(menu, tr("Preview as &Exported"), {}, [this] {
     const bool on = actions_.previewAsExported->isChecked();
-    update([on](State& s) { s.previewAsExported = on; });
+    dispatch(action::SetPreviewAsExported{on});
   });
   actions_.previewAsExported->setCheckable(true);
   return menu;
@@ -94,34 +95,30 @@ QMenu* ContentView::helpMenu() {
 }
 
 void ContentView::applyToActions() {
-  const bool loaded = state_.sourceImage.has_value();
+  const State& state = document_.state();
+  const bool loaded = state.sourceImage.has_value();
   actions_.exportPng->setEnabled(loaded);
   actions_.copy->setEnabled(loaded);
   actions_.removeScreenshot->setEnabled(loaded);
   actions_.paste->setEnabled(clipboardMayCarryImage_);
-  actions_.resetToDefaults->setEnabled(state_.settings != CaptureSettings{} ||
-                                       state_.selectedPreset != CanvasPreset::aurora);
-  actions_.undo->setEnabled(history_.canUndo());
-  actions_.redo->setEnabled(history_.canRedo());
+  actions_.resetToDefaults->setEnabled(!atDefaults(state));
+  actions_.undo->setEnabled(document_.history().canUndo());
+  actions_.redo->setEnabled(document_.history().canRedo());
+  // Disabled like the panel's button, never hidden.
+  actions_.takeScreenshot->setEnabled(screenshotPortal_->isAvailable());
   const QSignalBlocker blocker(actions_.previewAsExported);
-  actions_.previewAsExported->setChecked(state_.previewAsExported);
+  actions_.previewAsExported->setChecked(state.previewAsExported);
 }
 
 void ContentView::removeScreenshot() {
-  if (!state_.sourceImage) return;
+  if (!document_.state().sourceImage) return;
   // The remove button disappears with the screenshot; the keyboard user lands on the control
   // that brings the next one in rather than nowhere.
   QWidget* focus = QApplication::focusWidget();
-  const bool focusLeaves = focus && (focus == panel_.removeButton || panel_.removeButton->isAncestorOf(focus));
-  update([](State& s) { s.sourceImage.reset(); });
-  if (focusLeaves) panel_.importButton->setFocus(Qt::OtherFocusReason);
-}
-
-void ContentView::resetToDefaults() {
-  update([](State& s) {
-    s.settings = CaptureSettings{};
-    s.selectedPreset = CanvasPreset::aurora;
-  });
+  const Panel& panel = controlPanel_->widgets();
+  const bool focusLeaves = focus && (focus == panel.removeButton || panel.removeButton->isAncestorOf(focus));
+  dispatch(action::RemoveScreenshot{});
+  if (focusLeaves) panel.importButton->setFocus(Qt::OtherFocusReason);
 }
 
 void ContentView::showAbout() {

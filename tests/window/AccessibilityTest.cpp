@@ -18,6 +18,7 @@
 #include "widgets/StyledButton.h"
 #include "widgets/ToggleSwitch.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowFixture.h"
 
 namespace vantorel {
 namespace {
@@ -40,26 +41,17 @@ bool isControl(QAccessible::Role role) {
   }
 }
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public WindowFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    auto owned = std::make_unique<ScriptedDialogs>();
-    dialogs = owned.get();
-    window = std::make_unique<ContentView>(std::move(owned));
-    QImage image(320, 200, QImage::Format_ARGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(dir.filePath("shot.png")));
-    window->importImage(QStringList{dir.filePath("shot.png")});
+    WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    window->importImage(QStringList{writeImage("shot.png")});
     ASSERT_TRUE(window->state().sourceImage);
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   }
-
-  QTemporaryDir dir;
-  ScriptedDialogs* dialogs = nullptr;
-  std::unique_ptr<ContentView> window;
 };
 
 TEST_F(AccessibilityTest, EveryControlHasANameAndOnlyControlsTakeFocus) {
@@ -81,7 +73,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameAndOnlyControlsTakeFocus) {
     for (int i = 0; i < node->childCount(); ++i)
       if (QAccessibleInterface* child = node->child(i)) visit(child, depth + 1);
   };
-  visit(QAccessible::queryAccessibleInterface(window.get()), 0);
+  visit(QAccessible::queryAccessibleInterface(window.data()), 0);
   EXPECT_GE(controls, 14);
 }
 

@@ -14,6 +14,7 @@
 
 #include "window/ContentView.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowFixture.h"
 #include "window/PreviewArea.h"
 #include "model/SettingControls.h"
 #include "watcher/ScreenshotWatcher.h"
@@ -26,22 +27,8 @@
 namespace vantorel {
 namespace {
 
-class ContentViewTest : public ::testing::Test {
+class ContentViewTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    auto owned = std::make_unique<ScriptedDialogs>();
-    dialogs = owned.get();
-    window = std::make_unique<ContentView>(std::move(owned));
-  }
-
-  QString writeImage(const QString& name, QSize size = {320, 200}, QColor color = Qt::darkCyan) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(image.save(path));
-    return path;
-  }
   QString writeBytes(const QString& name, const QByteArray& bytes) {
     QFile file(dir.filePath(name));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -62,10 +49,6 @@ class ContentViewTest : public ::testing::Test {
     return panel.importButton->text() == "Import Screenshot" && !panel.exportButton->isEnabled() &&
            panel.removeButton->isHidden() && !window->toolbarExport()->isEnabled();
   }
-
-  QTemporaryDir dir;
-  ScriptedDialogs* dialogs = nullptr;
-  std::unique_ptr<ContentView> window;
 };
 
 TEST_F(ContentViewTest, NewWindowStartsEmptyWithDefaults) {
@@ -74,7 +57,7 @@ TEST_F(ContentViewTest, NewWindowStartsEmptyWithDefaults) {
   EXPECT_FALSE(state.sourceImage);
   EXPECT_FALSE(state.showingImporter);
   EXPECT_FALSE(state.showingExporter);
-  EXPECT_TRUE(state.exportDocument.data.isEmpty());
+  EXPECT_TRUE(state.exportPicture.isEmpty());
   EXPECT_EQ(state.settings, CaptureSettings{});
   EXPECT_EQ(state.selectedPreset, CanvasPreset::aurora);
   EXPECT_FALSE(window->screenshotWatcher().isRunning());
@@ -175,11 +158,11 @@ TEST_F(ContentViewTest, ExportWritesTheCompositionWhereTheUserChose) {
   EXPECT_FALSE(window->state().showingExporter);
   QFile file(destination);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), window->state().exportDocument.data);
+  EXPECT_EQ(file.readAll(), window->state().exportPicture);
   EXPECT_EQ(QImageReader(destination).size(), QSize(2400, 1488));
 
   // Cancelled, then again at once from the panel: each press renders anew.
-  const QByteArray first = window->state().exportDocument.data;
+  const QByteArray first = window->state().exportPicture;
   dialogs->saveAnswer.reset();
   window->panel().exportButton->click();
   EXPECT_EQ(dialogs->saveCalls, 2);
@@ -187,7 +170,7 @@ TEST_F(ContentViewTest, ExportWritesTheCompositionWhereTheUserChose) {
   dialogs->saveAnswer = dir.filePath("second.png");
   window->panel().exportButton->click();
   EXPECT_EQ(dialogs->saveCalls, 3);
-  EXPECT_NE(window->state().exportDocument.data, first);
+  EXPECT_NE(window->state().exportPicture, first);
   EXPECT_TRUE(QFile::exists(dir.filePath("second.png")));
 }
 
@@ -220,7 +203,7 @@ TEST_F(ContentViewTest, PresetPickerReplacesOnlyTheBackground) {
 TEST_F(ContentViewTest, SliderRowsFollowTheTableAndWriteTheirBoundsExactly) {
   window->show();
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
   ASSERT_EQ(window->panel().sliders.size(), numberControls.size());
   for (size_t i = 0; i < numberControls.size(); ++i) {
     const NumberControl& control = numberControls[i];
@@ -320,10 +303,10 @@ TEST_F(ContentViewTest, ASliderStepRepaintsThePreviewAndItsOwnRowOnly) {
   window->resize(1400, 900);
   window->show();
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
   importThroughDialog(QStringList{writeImage("a.png")});
   ASSERT_TRUE(window->state().sourceImage);
-  const QRect preview(window->previewArea()->mapTo(window.get(), QPoint(0, 0)), window->previewArea()->size());
+  const QRect preview(window->previewArea()->mapTo(window.data(), QPoint(0, 0)), window->previewArea()->size());
   for (const auto& row : window->panel().sliders) {
     SCOPED_TRACE(row.control->title);
     row.slider->setFocus(Qt::TabFocusReason);
@@ -331,8 +314,8 @@ TEST_F(ContentViewTest, ASliderStepRepaintsThePreviewAndItsOwnRowOnly) {
     ASSERT_NE(target, nullptr);
     QTest::qWait(30);  // the focus ring settles first
     QWidget* rowWidget = row.valueText->parentWidget();
-    const QRect rowRect(rowWidget->mapTo(window.get(), QPoint(0, 0)), rowWidget->size());
-    PaintedRegions regions(window.get());
+    const QRect rowRect(rowWidget->mapTo(window.data(), QPoint(0, 0)), rowWidget->size());
+    PaintedRegions regions(window.data());
     QTest::keyClick(target, Qt::Key_Home);
     QTest::qWait(30);
     EXPECT_FALSE(regions.painted.intersected(preview).isEmpty());
@@ -350,7 +333,7 @@ TEST_F(ContentViewTest, ASliderStepRepaintsThePreviewAndItsOwnRowOnly) {
 TEST_F(ContentViewTest, LogoAndItsShadowDoNotDependOnWhereThePanelIsPainted) {
   window->resize(1200, 800);
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
   QWidget* glyph = window->findChild<QWidget*>("brandGlyph");
   ASSERT_NE(glyph, nullptr);
   QWidget* content = glyph->parentWidget()->parentWidget();

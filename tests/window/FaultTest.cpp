@@ -22,6 +22,7 @@
 
 #include "window/ContentView.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowFixture.h"
 #include "watcher/ScreenshotWatcher.h"
 #include "codecs/ImageDecoder.h"
 #include "widgets/ToggleSwitch.h"
@@ -118,14 +119,8 @@ class SmallTmpfs {
   bool mounted_ = false;
 };
 
-class WindowFaultTest : public ::testing::Test {
+class WindowFaultTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    auto owned = std::make_unique<ScriptedDialogs>();
-    dialogs = owned.get();
-    window = std::make_unique<ContentView>(std::move(owned));
-  }
 
   void importThroughDialog(const QString& path) {
     dialogs->openAnswer = QStringList{path};
@@ -147,10 +142,6 @@ class WindowFaultTest : public ::testing::Test {
     dialogs->saveAnswer = destination;
     window->exportPNG();
   }
-
-  QTemporaryDir dir;
-  ScriptedDialogs* dialogs = nullptr;
-  std::unique_ptr<ContentView> window;
 };
 
 TEST_F(WindowFaultTest, DamagedFilesLeaveTheEarlierScreenshotLoaded) {
@@ -231,7 +222,7 @@ TEST_F(WindowFaultTest, NonAsciiNamesImportAndExport) {
   const QString destination = dir.filePath(QString::fromUtf8("Präsentation — 屏幕快照.png"));
   exportTo(destination);
   EXPECT_EQ(QImageReader(destination).size(), QSize(2400, 1488));
-  EXPECT_EQ(contents(destination), window->state().exportDocument.data);
+  EXPECT_EQ(contents(destination), window->state().exportPicture);
 }
 
 TEST_F(WindowFaultTest, ADestinationInsideAFileWritesNothing) {
@@ -243,7 +234,7 @@ TEST_F(WindowFaultTest, ADestinationInsideAFileWritesNothing) {
   EXPECT_EQ(entries(dir.path()), before);
   EXPECT_EQ(contents(dir.filePath("plain-file")), "not a folder");
   EXPECT_FALSE(window->state().showingExporter);
-  EXPECT_FALSE(window->state().exportDocument.data.isEmpty());  // kept for another try
+  EXPECT_FALSE(window->state().exportPicture.isEmpty());  // kept for another try
 }
 
 // A read-only folder and a full disk: the file already at the destination stays whole and no
@@ -283,7 +274,7 @@ TEST_F(WindowFaultTest, UnwritableOrFullFolderKeepsTheOldFileWhole) {
 
   // The window is unharmed: the next export, somewhere with room, succeeds.
   exportTo(dir.filePath("roomy.png"));
-  EXPECT_EQ(contents(dir.filePath("roomy.png")), window->state().exportDocument.data);
+  EXPECT_EQ(contents(dir.filePath("roomy.png")), window->state().exportPicture);
 }
 
 // The watcher behind a real window, in a temporary home whose user-dirs name a Desktop with a

@@ -16,6 +16,7 @@
 #include "system/AtomicWrite.h"
 #include "system/FilePath.h"
 #include "system/FileRead.h"
+#include "codecs/DecodePeak.h"
 #include "codecs/ImageDecoder.h"
 #include "system/MemoryBudget.h"
 #include "system/Workers.h"

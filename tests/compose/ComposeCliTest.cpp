@@ -15,7 +15,7 @@
 #include "composition/ExportRendering.h"
 #include "composition/ScreenshotCanvas.h"
 #include "codecs/ImageDecoder.h"
-#include "tools/compose/ComposeOptions.h"
+#include "tools/compose/ComposePlan.h"
 
 namespace vantorel {
 namespace {

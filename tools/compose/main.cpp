@@ -16,7 +16,7 @@
 #include "system/DirectoryListing.h"
 #include "system/FilePath.h"
 #include "system/StandardError.h"
-#include "tools/compose/ComposeOptions.h"
+#include "tools/compose/ComposePlan.h"
 #include "tools/compose/ComposeRunner.h"
 #include "tools/compose/ComposeWatch.h"
 

@@ -112,10 +112,16 @@ WriteOutcome writeFileSafely(const QString& path, const QByteArray& bytes) {
   const int fd = createTemporaryBeside(destination.path, &temporary);
   if (fd < 0) return WriteOutcome::failed;
   // A replaced file keeps its permissions, as an editor's save does; a new one gets the
-  // umask's, which open applied already.
+  // umask's, which open applied already. Its group too, where this user may give it (a member
+  // of that group, or the superuser); elsewhere the new file has this user's group, as any
+  // copy would. The mode comes last: a change of group clears the set-group-ID bit.
   struct stat existing {};
   bool ok = true;
-  if (::stat(destination.path.constData(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+  if (::stat(destination.path.constData(), &existing) == 0) {
+    const int ignored = ::fchown(fd, uid_t(-1), existing.st_gid);
+    (void)ignored;
+    ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+  }
   ok = ok && writeAllTo(fd, bytes) && ::fsync(fd) == 0;
   struct stat written {};
   ok = ok && ::fstat(fd, &written) == 0;

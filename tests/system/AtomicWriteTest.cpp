@@ -81,7 +81,7 @@ std::optional<gid_t> anotherGroup() {
 TEST(AtomicWrite, AReplacedFileKeepsItsModeAndGroup) {
   QTemporaryDir dir;
   const std::optional<gid_t> group = anotherGroup();
-  for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0751), mode_t(0444)}) {
+  for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0751), mode_t(0444), mode_t(02750)}) {
     SCOPED_TRACE(mode);
     const QString path = dir.filePath(QStringLiteral("export-%1.png").arg(mode, 0, 8));
     ASSERT_TRUE(writeFileAtomically(path, "old"));

@@ -86,10 +86,10 @@ TEST(AtomicWrite, AReplacedFileKeepsItsModeAndGroup) {
     const QString path = dir.filePath(QStringLiteral("export-%1.png").arg(mode, 0, 8));
     ASSERT_TRUE(writeFileAtomically(path, "old"));
     const QByteArray native = QFile::encodeName(path);
-    ASSERT_EQ(::chmod(native.constData(), mode), 0);
     if (group) {
       ASSERT_EQ(::chown(native.constData(), uid_t(-1), *group), 0);
     }
+    ASSERT_EQ(::chmod(native.constData(), mode), 0);  // after the group, whose change clears set-group-ID
     const QString link = path + ".link";
     ASSERT_TRUE(QFile::link(path, link));
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <variant>
 
@@ -21,6 +20,7 @@
 #include "codecs/ImageDecoder.h"
 #include "system/MemoryBudget.h"
 #include "system/StandardError.h"
+#include "system/SystemError.h"
 #include "system/Workers.h"
 
 namespace vantorel {
@@ -199,7 +199,7 @@ void runJob(const ComposeJob& job, const ComposeOptions& options, int renderThre
     std::lock_guard lock(stdoutMutex);
     if (!writeAllTo(STDOUT_FILENO, *png))
       return reporter.fail(QStringLiteral("%1: cannot write to standard output: %2")
-                               .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+                               .arg(name, systemErrorMessage(errno)));
   } else if (const WriteOutcome outcome = writeFileSafely(job.output, *png); outcome != WriteOutcome::written) {
     return reporter.fail(
         QStringLiteral("%1: cannot write %2: %3").arg(name, quotedPath(job.output), refusalMessage(outcome, job.output)));
@@ -298,7 +298,7 @@ std::optional<QString> makeOutputFolder(const QString& folder) {
   if (error == EEXIST && QFileInfo(folder).isDir()) return std::nullopt;  // made meanwhile by another
   const QString why = error == EEXIST   ? QStringLiteral("a file of that name is in the way")
                       : error == ENOENT ? QStringLiteral("its parent folder does not exist")
-                                        : QString::fromLocal8Bit(std::strerror(error));
+                                        : systemErrorMessage(error);
   return QStringLiteral("cannot create the folder %1: %2").arg(quotedPath(folder), why);
 }
 

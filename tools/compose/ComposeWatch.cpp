@@ -14,12 +14,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "watcher/ScreenshotWatcher.h"
 #include "system/AtomicWrite.h"
 #include "system/FilePath.h"
 #include "system/StandardError.h"
+#include "system/SystemError.h"
 #include "watcher/ScreenshotFolders.h"
 #include "tools/compose/ComposeRunner.h"
 
@@ -175,7 +175,7 @@ QString quotedList(const QStringList& folders) {
 int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan) {
   if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     printText(composeMessageStream(),
-            QStringLiteral("vantorel-compose: cannot watch: %1\n").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            QStringLiteral("vantorel-compose: cannot watch: %1\n").arg(systemErrorMessage(errno)));
     return 1;
   }
   stopSignal = 0;

@@ -41,16 +41,10 @@ QPalette lightPalette(const QStyle& style) {
 // share (see keepLibrariesOffStandardError).
 FILE* messageStream = stderr;
 
-void printTo(FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-  std::fflush(stream);
-}
-
 // Qt's messages are kept as Qt would print them (a display that cannot be reached must still be
 // told); those the image readers raise while decoding never get here.
 void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  printTo(messageStream, qFormatLogMessage(type, context, message) + u'\n');
+  printText(messageStream, qFormatLogMessage(type, context, message) + u'\n');
 }
 
 }  // namespace
@@ -72,10 +66,10 @@ int VantorelApp::main(int argc, char** argv) {
     const Translations translations;
     launch = parseLaunchArguments(arguments);  // again, for its message in that language
     switch (launch.action) {
-      case LaunchArguments::Action::showHelp: printTo(stdout, launchHelpText()); return 0;
-      case LaunchArguments::Action::showVersion: printTo(stdout, launchVersionText()); return 0;
+      case LaunchArguments::Action::showHelp: printText(stdout, launchHelpText()); return 0;
+      case LaunchArguments::Action::showVersion: printText(stdout, launchVersionText()); return 0;
       case LaunchArguments::Action::usageError:
-        printTo(messageStream, QStringLiteral("vantorel: %1\n").arg(oneLine(launch.error)) +
+        printText(messageStream, QStringLiteral("vantorel: %1\n").arg(oneLine(launch.error)) +
                             QCoreApplication::translate("LaunchArguments", "Try 'vantorel --help' for more information.\n"));
         return 2;
       case LaunchArguments::Action::openWindows: break;
@@ -108,7 +102,7 @@ ContentView* VantorelApp::openWindow(const QString& file, const QWidget* from) {
   // A file that cannot be opened still gets its window, Empty, and the reason on standard error.
   if (!file.isEmpty()) {
     if (auto why = window->openFile(file))
-      printTo(messageStream, QStringLiteral("vantorel: %1: %2\n").arg(messagePath(file), *why));
+      printText(messageStream, QStringLiteral("vantorel: %1: %2\n").arg(messagePath(file), *why));
   }
   QScreen* screen = from ? from->screen() : QGuiApplication::screenAt(QCursor::pos());
   window->placeOnScreen(screen ? screen : QGuiApplication::primaryScreen(), from);

@@ -10,19 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "codecs/DecodeLimits.h"
+
 namespace vantorel {
 
-// The largest picture accepted, in pixels on either side; a header claiming more is refused
-// before any pixel memory is allocated.
-inline constexpr int maxDecodedImageSide = 16384;
-
 [[nodiscard]] std::optional<QImage> decodeImage(const QByteArray& bytes);
-
-// What decoding these bytes will hold in memory at its peak, read from the header alone: the
-// decoder's output and the conversion to premultiplied sRGB, side by side, and what the codec
-// keeps beside them (a progressive JPEG's coefficients). Nothing when the
-// header says nothing usable (the decode will then fail too).
-[[nodiscard]] std::optional<qint64> decodePeakBytes(const QByteArray& bytes);
 
 // Given a picture's full upright size, the largest size in pixels it will ever be drawn at.
 using LargestDraw = std::function<QSize(QSize fullSize)>;

@@ -4,15 +4,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include <QByteArrayView>
 #include <QColorSpace>
 
 #include "codecs/ExifOrientation.h"
+#include "codecs/JpegMarkers.h"
 #include "system/LargeBuffer.h"
 
 namespace vantorel {
@@ -48,6 +47,7 @@ enum class ColourModel { colour, grey, cmyk };
 // calls setjmp, so a jump out of libjpeg skips no destructor.
 struct Decoding {
   const QByteArray* bytes = nullptr;
+  const JpegMarkers* markers = nullptr;
   int maxSide = 0;
   const std::function<QSize(QSize)>* largestDraw = nullptr;
   QImage image;
@@ -72,16 +72,10 @@ void cmykToArgb(uchar* row, JDIMENSION width) {
 bool isSwapped(int orientation) { return orientation >= 5 && orientation <= 8; }
 
 // Called from inside the decode, between libjpeg calls: it returns normally, so its objects are
-// destroyed in the usual way.
+// destroyed in the usual way. The EXIF block comes from the walk the caller made; the profile,
+// which may span several segments, is put together by libjpeg.
 void readMarkers(jpeg_decompress_struct& info, Decoding& d) {
-  for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
-    if (marker->marker == JPEG_APP0 + 1 && marker->data_length > 6 &&
-        std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
-      d.orientation = exifOrientation(
-          QByteArrayView(reinterpret_cast<const char*>(marker->data), qsizetype(marker->data_length)));
-      break;
-    }
-  }
+  d.orientation = exifOrientation(d.markers->exif);
   JOCTET* profile = nullptr;
   unsigned int profileLength = 0;
   if (jpeg_read_icc_profile(&info, &profile, &profileLength) && profile) {
@@ -120,7 +114,6 @@ void decode(Decoding& d) {
   }
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(d.bytes->constData()),
                static_cast<unsigned long>(d.bytes->size()));
-  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
   jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
@@ -193,9 +186,11 @@ int jpegReductionFor(QSize size, QSize drawn) {
   return reduction;
 }
 
-JpegFastDecode decodeColourJpeg(const QByteArray& bytes, int maxSide, const std::function<QSize(QSize)>& largestDraw) {
+JpegFastDecode decodeColourJpeg(const QByteArray& bytes, const JpegMarkers& markers, int maxSide,
+                                const std::function<QSize(QSize)>& largestDraw) {
   Decoding d;
   d.bytes = &bytes;
+  d.markers = &markers;
   d.maxSide = maxSide;
   d.largestDraw = &largestDraw;
   decode(d);

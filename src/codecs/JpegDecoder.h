@@ -12,6 +12,8 @@
 
 namespace vantorel {
 
+struct JpegMarkers;
+
 struct JpegFastDecode {
   enum class Outcome {
     decoded,     // image holds the picture
@@ -26,7 +28,8 @@ struct JpegFastDecode {
 // largestDraw, when set, is given the picture's full upright size and answers with the largest
 // size in pixels it will ever be drawn at; the decode then stops at the smallest reduction that
 // is still at least that large on both sides.
-[[nodiscard]] JpegFastDecode decodeColourJpeg(const QByteArray& bytes, int maxSide,
+// markers is the walk of these bytes' marker segments.
+[[nodiscard]] JpegFastDecode decodeColourJpeg(const QByteArray& bytes, const JpegMarkers& markers, int maxSide,
                                               const std::function<QSize(QSize)>& largestDraw);
 
 // The reduction (1, 2, 4 or 8) for a picture of size pixels drawn at most at drawn pixels.

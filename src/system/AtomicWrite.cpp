@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "system/DescriptorWrite.h"
 #include "system/FilePath.h"
 
 namespace vantorel {
@@ -45,13 +46,6 @@ void rememberOwnWrite(const FileStamp& stamp) {
   ownWrites.push_back(stamp);
 }
 
-QByteArray folderOf(const QByteArray& path) {
-  const qsizetype slash = path.lastIndexOf('/');
-  if (slash < 0) return ".";
-  if (slash == 0) return "/";
-  return path.left(slash);
-}
-
 QByteArray joined(const QByteArray& folder, const QByteArray& name) {
   return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
@@ -61,7 +55,7 @@ QByteArray joined(const QByteArray& folder, const QByteArray& name) {
 // folder's owner owns it too.
 bool linkMayBeFollowed(const QByteArray& link, const struct stat& linkInfo) {
   struct stat folder {};
-  if (::stat(folderOf(link).constData(), &folder) != 0) return false;
+  if (::stat(nativeFolderOf(link).constData(), &folder) != 0) return false;
   const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
   return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
 }
@@ -88,29 +82,16 @@ Destination resolveDestination(QByteArray path) {
     const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
     if (length <= 0 || length >= target.size()) return {WriteOutcome::failed, {}};
     target.truncate(length);
-    path = target.startsWith('/') ? target : joined(folderOf(path), target);
+    path = target.startsWith('/') ? target : joined(nativeFolderOf(path), target);
   }
   return {WriteOutcome::failed, {}};  // a loop, as the kernel's ELOOP
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, size_t(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    left -= written;
-  }
-  return true;
 }
 
 // A new, empty, hidden file beside the destination, opened exclusively so nothing already there
 // (a planted link included) is ever written through.
 int createTemporaryBeside(const QByteArray& destination, QByteArray* name) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  const QByteArray folder = folderOf(destination);
+  const QByteArray folder = nativeFolderOf(destination);
   const QByteArray base = destination.mid(destination.lastIndexOf('/') + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     *name = joined(folder, "." + base.left(200) + "." + QByteArray::number(quint64(random()), 36) + ".tmp");
@@ -131,11 +112,17 @@ WriteOutcome writeFileSafely(const QString& path, const QByteArray& bytes) {
   const int fd = createTemporaryBeside(destination.path, &temporary);
   if (fd < 0) return WriteOutcome::failed;
   // A replaced file keeps its permissions, as an editor's save does; a new one gets the
-  // umask's, which open applied already.
+  // umask's, which open applied already. Its group too, where this user may give it (a member
+  // of that group, or the superuser); elsewhere the new file has this user's group, as any
+  // copy would. The mode comes last: a change of group clears the set-group-ID bit.
   struct stat existing {};
   bool ok = true;
-  if (::stat(destination.path.constData(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-  ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  if (::stat(destination.path.constData(), &existing) == 0) {
+    const int ignored = ::fchown(fd, uid_t(-1), existing.st_gid);
+    (void)ignored;
+    ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+  }
+  ok = ok && writeAllTo(fd, bytes) && ::fsync(fd) == 0;
   struct stat written {};
   ok = ok && ::fstat(fd, &written) == 0;
   ok = ::close(fd) == 0 && ok;

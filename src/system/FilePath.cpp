@@ -74,6 +74,13 @@ QByteArray nativePath(const QString& path) {
   return bytes;
 }
 
+QByteArray nativeFolderOf(const QByteArray& nativePath) {
+  const qsizetype slash = nativePath.lastIndexOf('/');
+  if (slash < 0) return ".";
+  if (slash == 0) return "/";
+  return nativePath.left(slash);
+}
+
 QString quotedPath(const QString& path) {
   QString quoted = QStringLiteral("'");
   const auto hex = [](unsigned value) { return QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0')); };

@@ -17,6 +17,10 @@ namespace vantorel {
 [[nodiscard]] QString pathFromFileUrl(const QUrl& url);
 [[nodiscard]] QByteArray nativePath(const QString& path);
 
+// The folder a native path's last name is in, as a path to open: "." for a bare name, "/" for a
+// name at the root.
+[[nodiscard]] QByteArray nativeFolderOf(const QByteArray& nativePath);
+
 // The path for a one-line message: in single quotes, with control characters, quotes,
 // backslashes and bytes that are not UTF-8 written as escapes (\n, \', \\, \xNN), so that no
 // file name can end a line or forge one.

@@ -38,4 +38,10 @@ FILE* keepLibrariesOffStandardError() {
   return stream;
 }
 
+void printText(FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+  std::fflush(stream);
+}
+
 }  // namespace vantorel

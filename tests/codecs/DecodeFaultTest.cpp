@@ -137,7 +137,13 @@ std::vector<Case> cases() {
   const QByteArray arithmeticProgressive = jpegWithLibjpeg(varied(96, 64), {Stored::ycbcr, true, true});
   const QByteArray deepTiff = encode(varied(30, 20).convertToFormat(QImage::Format_RGBA64), "tiff");
   const auto decodes = [](QSize size) { return [size](const QImage& image) { EXPECT_EQ(image.size(), size); }; };
+  const QByteArray bmp24 = encode(varied(30, 20), "bmp");
+  const QByteArray bmp32 = encode(varied(30, 20).convertToFormat(QImage::Format_ARGB32), "bmp");
   return {
+      {"bmp", bmp24, decodes({30, 20})},
+      {"bmp one row short", bmp24.chopped(92), {}},
+      {"bmp one byte short", bmp24.chopped(1), {}},
+      {"32-bit bmp one row short", bmp32.chopped(120), {}},
       {"rle8 complete", rleBmp(64, 32, rows(32, 64)), decodes({64, 32})},
       {"rle8 last row full without the end code", rleBmp(64, 32, rows(32, 64, false).chopped(2)), decodes({64, 32})},
       {"rle8 rows ended before their last pixel", rleBmp(64, 32, rows(32, 3)), {}},

@@ -27,14 +27,10 @@
 #include "system/FilePath.h"
 #include "system/FileRead.h"
 #include "codecs/ImageDecoder.h"
-#include "system/MemoryBudget.h"
 #include "window/MimeImage.h"
 
 #include <QMimeData>
 #include <QUrl>
-
-#include <atomic>
-#include <thread>
 
 extern char** environ;
 
@@ -350,38 +346,6 @@ TEST(AppHostile, LibrariesSayNothingOnStandardErrorAndNamesStayOnOneLine) {
   ::close(errPipe[0]);
   EXPECT_TRUE(err.contains(ours)) << err.toStdString();
   EXPECT_FALSE(err.toLower().contains("icc")) << err.toStdString();
-}
-
-TEST(MemoryBudget, ReservationsWaitForRoomAndNeverForEachOther) {
-  MemoryBudget budget(100);
-  std::atomic<qint64> worst{0};
-  const auto watchHeld = [&] {
-    for (qint64 seen = budget.held(), before = worst.load(); seen > before && !worst.compare_exchange_weak(before, seen);) {
-    }
-  };
-  // Each grows from 30 to 70 while the others do the same: growing must give way rather than
-  // wait holding its 30 (which would deadlock two of them).
-  std::vector<std::thread> workers;
-  for (int i = 0; i < 6; ++i)
-    workers.emplace_back([&] {
-      for (int round = 0; round < 200; ++round) {
-        MemoryBudget::Reservation reservation = budget.reserve(30);
-        watchHeld();
-        reservation.resize(70);
-        watchHeld();
-        reservation.resize(10);
-      }
-    });
-  for (std::thread& worker : workers) worker.join();
-  EXPECT_LE(worst.load(), 100);
-  EXPECT_EQ(budget.held(), 0);
-
-  // Larger than the whole budget: runs, alone.
-  {
-    MemoryBudget::Reservation huge = budget.reserve(500);
-    EXPECT_EQ(budget.held(), 500);
-  }
-  EXPECT_EQ(budget.held(), 0);
 }
 
 QByteArray bigFlatPng(int side) {

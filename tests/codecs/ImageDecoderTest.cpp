@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "codecs/DecodePeak.h"
 #include "codecs/ImageDecoder.h"
 #include "tests/support/HeifSamples.h"
 #include "tests/support/WebpFixtures.h"

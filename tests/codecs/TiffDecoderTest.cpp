@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include "codecs/DecodePeak.h"
 #include "codecs/ImageDecoder.h"
 
 namespace vantorel {

@@ -1,6 +1,7 @@
 // vantorel-compose: the argument and planning rules in process, and the real executable run on
 // real files for what a user sees: exit status, messages, files and pixels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,7 +16,7 @@
 #include "composition/ExportRendering.h"
 #include "composition/ScreenshotCanvas.h"
 #include "codecs/ImageDecoder.h"
-#include "tools/compose/ComposeOptions.h"
+#include "tools/compose/ComposePlan.h"
 
 namespace vantorel {
 namespace {
@@ -400,6 +401,23 @@ TEST(ComposeCli, UsageErrorsExitTwoAndWriteNothing) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(QRegularExpression("^vantorel-compose \\d+\\.\\d+\\.\\d+\n$").match(QString::fromUtf8(version.out)).hasMatch())
       << version.out.toStdString();
+}
+
+// Composing again over an earlier picture that was made private keeps it private.
+TEST(ComposeCli, ReplacingAnOutputKeepsItsPermissions) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString input = dir.filePath("shot.png"), output = dir.filePath("shot-vantorel.png");
+  ASSERT_TRUE(screenshot(64, 40).save(input));
+  ASSERT_TRUE(saveFile(output, "earlier output"));
+  ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), 0600), 0);
+
+  const CliRun run = compose({input});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(decodeImage(fileBytes(output))->size(), QSize(2400, 1488));
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(output).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
 }
 
 TEST(ComposeCli, BadInputsAreNamedTheRestStillRunAndOldFilesSurvive) {

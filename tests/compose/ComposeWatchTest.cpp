@@ -44,17 +44,22 @@ std::optional<QSize> pictureSize(const QString& path) {
   return image->size();
 }
 
+// As --watch sets it up, on a canvas small enough that each picture takes no time.
+ComposeOptions smallWatchOptions() {
+  ComposeOptions options;
+  options.canvas = QSize(200, 200);
+  options.watch = true;
+  return options;
+}
+
 TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictures) {
   TemporaryHome home;
   const QString desktop = home.desktop();
   writeBytes(desktop + "/Screenshot old.png", pngBytes(40, 30, Qt::red));
 
   // The pictures go into the watched folder itself, where their names match the rule too.
-  ComposeOptions options;
-  options.canvas = QSize(200, 200);
-  options.watch = true;
   QStringList written;
-  ComposeWatch watch(options, ComposeWatchPlan{{}, desktop}, [&](const QString& path) { written << path; });
+  ComposeWatch watch(smallWatchOptions(), ComposeWatchPlan{{}, desktop}, [&](const QString& path) { written << path; });
   watch.start();
 
   writeBytes(desktop + "/Screenshot 1.png", pngBytes(40, 30, Qt::blue));
@@ -124,11 +129,8 @@ TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictur
 TEST(ComposeWatch, ANameThatIsNotUtf8IsComposedUnderItsOwnBytes) {
   TemporaryHome home;
   const QString desktop = home.desktop();
-  ComposeOptions options;
-  options.canvas = QSize(200, 200);
-  options.watch = true;
   QStringList written;
-  ComposeWatch watch(options, ComposeWatchPlan{{}, desktop}, [&](const QString& path) { written << path; });
+  ComposeWatch watch(smallWatchOptions(), ComposeWatchPlan{{}, desktop}, [&](const QString& path) { written << path; });
   watch.start();
   const QByteArray folder = QFile::encodeName(desktop);
   const QByteArray input = folder + "/Screenshot caf\xe9.png", output = folder + "/Screenshot caf\xe9-vantorel.png";

@@ -8,16 +8,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <variant>
 
 #include "composition/ExportRendering.h"
 #include "system/AtomicWrite.h"
+#include "system/DescriptorWrite.h"
 #include "system/FilePath.h"
 #include "system/FileRead.h"
+#include "codecs/DecodePeak.h"
 #include "codecs/ImageDecoder.h"
 #include "system/MemoryBudget.h"
+#include "system/StandardError.h"
+#include "system/SystemError.h"
 #include "system/Workers.h"
 
 namespace vantorel {
@@ -65,24 +68,10 @@ qint64 inputBytesBeforeReading(const QString& input) {
   return std::max<qint64>(info.st_size, 0);
 }
 
-bool writeStandardOutput(const QByteArray& bytes) {
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    left -= written;
-  }
-  return true;
-}
-
 // For a write the file system refused: name the likely reason from what is there.
 QString writeFailure(const QString& output) {
   const QByteArray native = nativePath(output);
-  const qsizetype slash = native.lastIndexOf('/');
-  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+  const QByteArray folder = nativeFolderOf(native);
   struct stat info {};
   if (::stat(folder.constData(), &info) != 0) return QStringLiteral("its folder does not exist");
   if (!S_ISDIR(info.st_mode)) return QStringLiteral("its folder is not a folder");
@@ -114,14 +103,7 @@ class Reporter {
  public:
   Reporter(size_t total, bool terminal) : total_(total), progress_(terminal && total > 1) {}
 
-  void fail(const QString& message) {
-    std::lock_guard lock(mutex_);
-    ++failed_;
-    ++done_;
-    clearProgress();
-    print(QStringLiteral("vantorel-compose: %1\n").arg(oneLine(message)));
-    drawProgress();
-  }
+  void fail(const QString& message) { tell(oneLine(message), failed_); }
 
   void succeed() {
     std::lock_guard lock(mutex_);
@@ -130,14 +112,7 @@ class Reporter {
   }
 
   // Said like a failure, but it does not count as one.
-  void skip(const QString& message) {
-    std::lock_guard lock(mutex_);
-    ++done_;
-    ++skipped_;
-    clearProgress();
-    print(QStringLiteral("vantorel-compose: %1\n").arg(message));
-    drawProgress();
-  }
+  void skip(const QString& message) { tell(message, skipped_); }
 
   void start() {
     std::lock_guard lock(mutex_);
@@ -161,10 +136,15 @@ class Reporter {
   }
 
  private:
-  static void print(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), composeMessageStream());
-    std::fflush(composeMessageStream());
+  static void print(const QString& text) { printText(composeMessageStream(), text); }
+  // A job done with a message, counted in count as well.
+  void tell(const QString& message, size_t& count) {
+    std::lock_guard lock(mutex_);
+    ++count;
+    ++done_;
+    clearProgress();
+    print(QStringLiteral("vantorel-compose: %1\n").arg(message));
+    drawProgress();
   }
   void clearProgress() {
     if (progress_) print(QStringLiteral("\r\033[K"));
@@ -217,9 +197,9 @@ void runJob(const ComposeJob& job, const ComposeOptions& options, int renderThre
 
   if (job.output == kStdStream) {
     std::lock_guard lock(stdoutMutex);
-    if (!writeStandardOutput(*png))
+    if (!writeAllTo(STDOUT_FILENO, *png))
       return reporter.fail(QStringLiteral("%1: cannot write to standard output: %2")
-                               .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+                               .arg(name, systemErrorMessage(errno)));
   } else if (const WriteOutcome outcome = writeFileSafely(job.output, *png); outcome != WriteOutcome::written) {
     return reporter.fail(
         QStringLiteral("%1: cannot write %2: %3").arg(name, quotedPath(job.output), refusalMessage(outcome, job.output)));
@@ -243,10 +223,8 @@ std::optional<FileIdentity> identityOf(const QString& path) {
   struct stat info {};
   if (::stat(native.constData(), &info) == 0) return FileIdentity{info.st_dev, info.st_ino, {}};
   if (errno != ENOENT) return std::nullopt;
-  const qsizetype slash = native.lastIndexOf('/');
-  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
-  if (::stat(folder.constData(), &info) != 0) return std::nullopt;
-  return FileIdentity{info.st_dev, info.st_ino, native.mid(slash + 1)};
+  if (::stat(nativeFolderOf(native).constData(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino, native.mid(native.lastIndexOf('/') + 1)};
 }
 
 // The plan compares paths as spelled; a link or a second spelling of a folder gets past that.
@@ -320,7 +298,7 @@ std::optional<QString> makeOutputFolder(const QString& folder) {
   if (error == EEXIST && QFileInfo(folder).isDir()) return std::nullopt;  // made meanwhile by another
   const QString why = error == EEXIST   ? QStringLiteral("a file of that name is in the way")
                       : error == ENOENT ? QStringLiteral("its parent folder does not exist")
-                                        : QString::fromLocal8Bit(std::strerror(error));
+                                        : systemErrorMessage(error);
   return QStringLiteral("cannot create the folder %1: %2").arg(quotedPath(folder), why);
 }
 

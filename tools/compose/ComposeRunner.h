@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/compose/ComposeOptions.h"
+#include "tools/compose/ComposePlan.h"
 
 namespace vantorel {
 

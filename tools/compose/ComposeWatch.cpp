@@ -14,11 +14,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "watcher/ScreenshotWatcher.h"
 #include "system/AtomicWrite.h"
 #include "system/FilePath.h"
+#include "system/StandardError.h"
+#include "system/SystemError.h"
 #include "watcher/ScreenshotFolders.h"
 #include "tools/compose/ComposeRunner.h"
 
@@ -163,12 +164,6 @@ extern "C" void onStopSignal(int signal) {
   errno = saved;
 }
 
-void printTo(FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-  std::fflush(stream);
-}
-
 QString quotedList(const QStringList& folders) {
   QStringList quoted;
   for (const QString& folder : folders) quoted << quotedPath(folder);
@@ -179,8 +174,8 @@ QString quotedList(const QStringList& folders) {
 
 int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan) {
   if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    printTo(composeMessageStream(),
-            QStringLiteral("vantorel-compose: cannot watch: %1\n").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    printText(composeMessageStream(),
+            QStringLiteral("vantorel-compose: cannot watch: %1\n").arg(systemErrorMessage(errno)));
     return 1;
   }
   stopSignal = 0;
@@ -203,7 +198,7 @@ int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan)
     if (std::fwrite(line.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0) outputClosed = true;
   });
   watch.start();
-  printTo(composeMessageStream(),
+  printText(composeMessageStream(),
           QStringLiteral("vantorel-compose: watching %1 for new screenshots, writing into %2; stop with Ctrl+C\n")
               .arg(quotedList(watch.folders()), quotedPath(plan.outputFolder)));
 
@@ -233,7 +228,7 @@ int runComposeWatch(const ComposeOptions& options, const ComposeWatchPlan& plan)
   ::close(wakePipe[1]);
   wakePipe[0] = wakePipe[1] = -1;
   if (outputClosed) {
-    printTo(composeMessageStream(), QStringLiteral("vantorel-compose: standard output was closed; stopped watching\n"));
+    printText(composeMessageStream(), QStringLiteral("vantorel-compose: standard output was closed; stopped watching\n"));
     return 1;
   }
   return 0;

@@ -13,7 +13,7 @@
 #include <QString>
 
 #include "system/DirectoryListing.h"
-#include "tools/compose/ComposeOptions.h"
+#include "tools/compose/ComposePlan.h"
 
 namespace vantorel {
 

@@ -16,7 +16,7 @@
 #include "system/DirectoryListing.h"
 #include "system/FilePath.h"
 #include "system/StandardError.h"
-#include "tools/compose/ComposeOptions.h"
+#include "tools/compose/ComposePlan.h"
 #include "tools/compose/ComposeRunner.h"
 #include "tools/compose/ComposeWatch.h"
 
@@ -32,17 +32,13 @@
 
 namespace {
 
-void printTo(FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-  std::fflush(stream);
-}
+using vantorel::printText;
 
 // Qt's own warnings (runtime folders, colour profiles in odd inputs) are noise to a user of a
 // command-line tool, whose every message here is ours; only Qt's serious errors get through.
 void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtCriticalMsg || type == QtFatalMsg)
-    printTo(vantorel::composeMessageStream(), QStringLiteral("vantorel-compose: %1\n").arg(vantorel::oneLine(message)));
+    printText(vantorel::composeMessageStream(), QStringLiteral("vantorel-compose: %1\n").arg(vantorel::oneLine(message)));
 }
 
 // A run whose pictures are decoded, drawn and encoded on one thread (one input, or one core)
@@ -74,7 +70,7 @@ void keepLargeBuffersOnOneHugePageHeap(size_t expectedPeakBytes) {
 }
 
 int usageError(const QString& message) {
-  printTo(vantorel::composeMessageStream(),
+  printText(vantorel::composeMessageStream(),
           QStringLiteral("vantorel-compose: %1\nTry 'vantorel-compose --help' for more information.\n")
               .arg(vantorel::oneLine(message)));
   return 2;
@@ -97,9 +93,9 @@ int main(int argc, char** argv) {
   const vantorel::ParsedCommandLine parsed = vantorel::parseComposeArguments(arguments);
   if (const auto* error = std::get_if<vantorel::UsageError>(&parsed)) return usageError(error->message);
   if (const auto* request = std::get_if<vantorel::ComposeRequest>(&parsed)) {
-    if (*request == vantorel::ComposeRequest::help) printTo(stdout, vantorel::composeHelpText());
-    else if (*request == vantorel::ComposeRequest::listPresets) printTo(stdout, vantorel::composePresetListText());
-    else printTo(stdout, QStringLiteral("vantorel-compose " VANTOREL_VERSION "\n"));
+    if (*request == vantorel::ComposeRequest::help) printText(stdout, vantorel::composeHelpText());
+    else if (*request == vantorel::ComposeRequest::listPresets) printText(stdout, vantorel::composePresetListText());
+    else printText(stdout, QStringLiteral("vantorel-compose " VANTOREL_VERSION "\n"));
     return 0;
   }
 
@@ -131,7 +127,7 @@ int main(int argc, char** argv) {
     if (const auto* error = std::get_if<vantorel::UsageError>(&plan)) return usageError(error->message);
     const auto& watchPlan = std::get<vantorel::ComposeWatchPlan>(plan);
     if (const auto failure = vantorel::makeOutputFolder(watchPlan.outputFolder)) {
-      printTo(vantorel::composeMessageStream(), QStringLiteral("vantorel-compose: %1\n").arg(vantorel::oneLine(*failure)));
+      printText(vantorel::composeMessageStream(), QStringLiteral("vantorel-compose: %1\n").arg(vantorel::oneLine(*failure)));
       return 1;
     }
     return vantorel::runComposeWatch(options, watchPlan);
@@ -141,7 +137,7 @@ int main(int argc, char** argv) {
   if (const auto* error = std::get_if<vantorel::UsageError>(&planned)) return usageError(error->message);
   if (options.output && options.output->endsWith(u'/')) {
     if (const auto failure = vantorel::makeOutputFolder(*options.output)) {
-      printTo(vantorel::composeMessageStream(), QStringLiteral("vantorel-compose: %1\n").arg(vantorel::oneLine(*failure)));
+      printText(vantorel::composeMessageStream(), QStringLiteral("vantorel-compose: %1\n").arg(vantorel::oneLine(*failure)));
       return 1;
     }
   }

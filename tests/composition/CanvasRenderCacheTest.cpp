@@ -71,6 +71,8 @@ TEST(CanvasRenderCache, EveryFieldOfEveryLayerKeyMatters) {
       {"tilt to upright", [](Scene& s) { s.settings.rotation = 0; }},
       {"image, same size", [](Scene& s) { s.image = detailed(QColor(210, 90, 40)); }},
       {"image, same size, translucent", [](Scene& s) { s.image = detailed(QColor(40, 120, 200), true); }},
+      // Narrower under the title bar: the card keeps its shape, the screenshot's clip does not.
+      {"image, another shape", [](Scene& s) { s.image = s.image.copy(0, 0, 200, 200); }},
       {"image changed in place", [](Scene& s) { QPainter(&s.image).fillRect(QRect(100, 60, 80, 50), Qt::yellow); }},
       {"canvas size", [](Scene& s) { s.size = QSizeF(460, 285.2); }},
       {"ratio", [](Scene& s) { s.ratio = 2; }},

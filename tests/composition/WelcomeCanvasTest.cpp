@@ -62,6 +62,7 @@ TEST(WelcomeCanvasLayout, ButtonSitsAtItsNaturalSizeCentredUnderTheCard) {
 TEST(WelcomeCanvasLayout, SampleCardPieces) {
   const auto card = layoutSampleCard({620, 539.6});
   EXPECT_EQ(card.titleBar, QRectF(0, 0, 620, 42));
+  EXPECT_EQ(card.wash, QRectF(0, 42, 620, 539.6 - 42));
   EXPECT_EQ(card.glyph.size(), QSizeF(76, 76));
   EXPECT_EQ(card.logoTile.left(), 34);
   // The 186-point content column is centred in the wash under the title bar.

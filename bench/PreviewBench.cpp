@@ -11,6 +11,7 @@
 
 #include "composition/ScreenshotCanvas.h"
 #include "composition/WelcomeCanvas.h"
+#include "composition/WelcomePictureCache.h"
 #include "codecs/ImageDecoder.h"
 #include "raster/FrameOverBackdrop.h"
 
@@ -131,12 +132,12 @@ QImage welcomeTarget(double ratio) {
 }
 
 // One paint of canvas at size into out, as the preview paints it.
-void paintWelcome(QImage& out, const WelcomeCanvas& canvas, QSizeF size) {
+void paintWelcome(QImage& out, const WelcomeCanvas& canvas, QSizeF size, WelcomePictureCache& cache) {
   out.fill(Qt::transparent);
   QPainter p(&out);
   p.setRenderHint(QPainter::Antialiasing);
   p.translate(44, 44);
-  canvas.paint(p, size, QSizeF(240, 56));
+  canvas.paint(p, size, QSizeF(240, 56), cache);
   p.end();
   benchmark::DoNotOptimize(out.constBits());
 }
@@ -144,10 +145,11 @@ void paintWelcome(QImage& out, const WelcomeCanvas& canvas, QSizeF size) {
 // The welcome canvas as the preview paints it, with a new background on every frame.
 void welcomePresetChange(benchmark::State& state) {
   QImage out = welcomeTarget(double(state.range(0)) / 100);
+  WelcomePictureCache cache;
   int frame = 0;
   for (auto _ : state) {
     const WelcomeCanvas canvas{CaptureSettings{.background = background(allCanvasPresets[size_t(frame++ % 6)])}};
-    paintWelcome(out, canvas, largest);
+    paintWelcome(out, canvas, largest, cache);
   }
 }
 BENCHMARK(welcomePresetChange)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -156,9 +158,10 @@ BENCHMARK(welcomePresetChange)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benc
 // layers are made afresh. Three sizes in turn, so the kept pictures never hold the next one.
 void welcomeNewSize(benchmark::State& state) {
   QImage out = welcomeTarget(double(state.range(0)) / 100);
+  WelcomePictureCache cache;
   const WelcomeCanvas canvas{};
   int frame = 0;
-  for (auto _ : state) paintWelcome(out, canvas, largest - QSizeF(frame++ % 3, 0));
+  for (auto _ : state) paintWelcome(out, canvas, largest - QSizeF(frame++ % 3, 0), cache);
 }
 BENCHMARK(welcomeNewSize)->ArgName("ratio%")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -219,11 +219,6 @@ bool paintBackdrop(WelcomePictureCache::Picture& picture, const WelcomeCanvas& c
 WelcomePictureCache::WelcomePictureCache() = default;
 WelcomePictureCache::~WelcomePictureCache() = default;
 
-WelcomePictureCache& WelcomePictureCache::shared() {
-  static WelcomePictureCache cache;
-  return cache;
-}
-
 void WelcomePictureCache::paint(const WelcomeCanvas& canvas, QPainter& painter, QSizeF size, QSizeF buttonSize) {
   if (!isUsableCanvasSize(size)) return;
   const QTransform device = painter.deviceTransform();
@@ -278,8 +273,8 @@ void WelcomePictureCache::paint(const WelcomeCanvas& canvas, QPainter& painter, 
 }
 
 
-void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize) const {
-  WelcomePictureCache::shared().paint(*this, painter, size, buttonSize);
+void WelcomeCanvas::paint(QPainter& painter, QSizeF size, QSizeF buttonSize, WelcomePictureCache& cache) const {
+  cache.paint(*this, painter, size, buttonSize);
 }
 
 }  // namespace vantorel

@@ -24,9 +24,6 @@ class WelcomePictureCache {
   // The picture canvas.paintUncached() paints, from a held picture where it can be.
   void paint(const WelcomeCanvas& canvas, QPainter& painter, QSizeF size, QSizeF buttonSize);
 
-  // The one WelcomeCanvas::paint() uses.
-  [[nodiscard]] static WelcomePictureCache& shared();
-
   struct Picture;
 
  private:

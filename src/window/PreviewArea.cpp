@@ -15,6 +15,7 @@
 #include "composition/ExportRendering.h"
 #include "composition/ScreenshotCanvas.h"
 #include "composition/WelcomeCanvas.h"
+#include "composition/WelcomePictureCache.h"
 #include "raster/ContinuousRoundedRect.h"
 #include "widgets/Fonts.h"
 #include "raster/FrameOverBackdrop.h"
@@ -114,7 +115,7 @@ class PreviewCanvasView : public QWidget {
       for (const QRect& r : event->region()) painter.fillRect(r, backdrop);
       if (!image_) {
         painter.translate(canvasRect().topLeft());
-        WelcomeCanvas{settings_}.paint(painter, canvas_, buttonSize_);
+        WelcomeCanvas{settings_}.paint(painter, canvas_, buttonSize_, welcomeCache_);
         painter.resetTransform();
       }
     }
@@ -224,6 +225,7 @@ class PreviewCanvasView : public QWidget {
   // Layers that outlive a frame while the user drags a slider: each is keyed by what it depends on.
   CanvasRenderCache cache_{CanvasRenderCache::Use::preview};
   CanvasRenderCache exportCache_;  // the export-sized layers of Preview as Exported
+  WelcomePictureCache welcomeCache_;  // the welcome canvas's finished picture while Empty
   QImage rendered_;
   double renderedRatio_ = 0;
   QSizeF renderedSize_;

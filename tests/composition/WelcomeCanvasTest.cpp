@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "composition/WelcomeCanvas.h"
+#include "composition/WelcomePictureCache.h"
 #include "raster/ContinuousRoundedRect.h"
 
 namespace vantorel {
@@ -87,7 +88,8 @@ QImage renderWelcome(const CaptureSettings& settings, QSizeF size, double scale 
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.translate(margin, margin);
-  WelcomeCanvas{settings}.paint(painter, size, button);
+  WelcomePictureCache cache;
+  WelcomeCanvas{settings}.paint(painter, size, button, cache);
   return image;
 }
 
@@ -144,6 +146,9 @@ TEST(WelcomeCanvasPaint, HeldPictureMatchesAFreshPainting) {
   // otherwise leave out there.
   CanvasBackground seeThrough = background(CanvasPreset::sunset);
   for (Color& colour : seeThrough.colors) colour = colour.withOpacity(0.5);
+  // One cache for every case, as one preview holds it: the last case meets the first one's
+  // picture under another backdrop.
+  WelcomePictureCache cache;
   for (const Case& c : {Case{{46, 46}, 1}, Case{{22.25, 30.5}, 2}, Case{{10.5, 0}, 1.5}, Case{{46, 46}, 1, seeThrough}}) {
     auto render = [&](bool held) {
       QImage image(QSize(int(800 * c.scale), int(560 * c.scale)), QImage::Format_ARGB32_Premultiplied);
@@ -153,7 +158,7 @@ TEST(WelcomeCanvasPaint, HeldPictureMatchesAFreshPainting) {
       painter.translate(c.offset);
       const WelcomeCanvas canvas{CaptureSettings{.background = c.backdrop}};
       if (held) {
-        canvas.paint(painter, {680, 421.6}, button);
+        canvas.paint(painter, {680, 421.6}, button, cache);
       } else {
         canvas.paintUncached(painter, {680, 421.6}, button);
       }
@@ -194,7 +199,8 @@ TEST(WelcomeCanvasPaint, UnusableSizesDrawNothing) {
     image.fill(Qt::transparent);
     {
       QPainter painter(&image);
-      WelcomeCanvas{}.paint(painter, size, button);
+      WelcomePictureCache cache;
+      WelcomeCanvas{}.paint(painter, size, button, cache);
     }
     EXPECT_EQ(image, [] {
       QImage blank(64, 64, QImage::Format_ARGB32_Premultiplied);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "composition/BackgroundPainting.h"
 #include "composition/CanvasFrame.h"
 #include "composition/CanvasLook.h"
 #include "model/Color.h"
@@ -50,7 +51,7 @@ QImage reducedBackdrop(QSize pixels, double scale, const ScreenshotCanvasLayout&
   QPainter p(&low);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(scale / f, scale / f);
-  s.background.paint(p, QRectF(0, 0, low.width() * f / scale, low.height() * f / scale));
+  paintCanvasBackground(p, s.background, QRectF(0, 0, low.width() * f / scale, low.height() * f / scale));
   const QTransform toLow = p.deviceTransform();
   p.end();
   if (s.glassHighlight) blendBlooms(low, toLow, layout, threads);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "composition/BackgroundPainting.h"
 #include "composition/BrandGlyph.h"
 #include "composition/WelcomeCanvasPainting.h"
 #include "model/Color.h"
@@ -137,7 +138,7 @@ void WelcomeCanvas::paintUncached(QPainter& painter, QSizeF size, QSizeF buttonS
 
   painter.save();
   painter.setClipPath(shape, Qt::IntersectClip);
-  settings.background.paint(painter, canvas);
+  paintCanvasBackground(painter, settings.background, canvas);
 
   paintWelcomeBlooms(painter, canvas);
   paintSampleCard(painter, layout.sampleCard);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "composition/BackgroundPainting.h"
 #include "composition/WelcomeCanvas.h"
 #include "composition/WelcomeCanvasPainting.h"
 #include "model/Color.h"
@@ -178,7 +179,7 @@ bool paintBackdrop(WelcomePictureCache::Picture& picture, const WelcomeCanvas& c
     p.setRenderHint(QPainter::Antialiasing);
     p.setTransform(picture.toCanvas * QTransform::fromTranslate(f, f) * QTransform::fromScale(1.0 / f, 1.0 / f));
     const QRectF reach = picture.toCanvas.inverted().mapRect(QRectF(-f, -f, low.width() * f, low.height() * f));
-    canvas.settings.background.paint(p, reach);
+    paintCanvasBackground(p, canvas.settings.background, reach);
     paintWelcomeBlooms(p, QRectF(QPointF(0, 0), size));
   }
   // The gradients and the blooms are opaque colours and light laid over them, so the backdrop

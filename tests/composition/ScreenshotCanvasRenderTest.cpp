@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <cstring>
 
-#include "model/CanvasBackground.h"
+#include "composition/BackgroundPainting.h"
 #include "composition/ScreenshotCanvas.h"
 
 namespace vantorel {
@@ -25,7 +25,7 @@ TEST(ScreenshotCanvasRender, BackgroundAnchors) {
   const CanvasBackground bg = background(CanvasPreset::sunset);
   QImage image(1800, 1100, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&image);
-  bg.paint(p, QRectF(0, 0, 1800, 1100));
+  paintCanvasBackground(p, bg, QRectF(0, 0, 1800, 1100));
   p.end();
   const Color c1 = bg.colors[0];
   const QColor lit = QColor::fromRgbF(float(c1.red * 0.72 + 0.28), float(c1.green * 0.72 + 0.28), float(c1.blue * 0.72 + 0.28));

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/CanvasBackground.h"
+#include "composition/BackgroundPainting.h"
 #include "model/CanvasPreset.h"
 #include "composition/ScreenshotCanvas.h"
 #include "raster/ContinuousRoundedRect.h"
@@ -31,7 +32,7 @@ TEST(VisualConstants, FrostingWashesTheBackdropWithWhite) {
   const QImage out = ScreenshotCanvas(solid(1600, 1000, Qt::black), s).render(canvas, 1, 1);
   QImage backdrop(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
   QPainter p(&backdrop);
-  s.background.paint(p, QRectF(QPointF(0, 0), canvas));
+  paintCanvasBackground(p, s.background, QRectF(QPointF(0, 0), canvas));
   p.end();
   // In the top padding, right of the middle: clear of the glow, the middle colour's kink and the bar.
   for (const QPoint at : {QPoint(int(L.card.left() + 0.78 * L.card.width()), int(L.card.top()) + 40),

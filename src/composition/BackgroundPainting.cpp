@@ -1,4 +1,4 @@
-#include "model/CanvasBackground.h"
+#include "composition/BackgroundPainting.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -6,7 +6,8 @@
 
 namespace vantorel {
 
-void CanvasBackground::paint(QPainter& painter, const QRectF& rect) const {
+void paintCanvasBackground(QPainter& painter, const CanvasBackground& background, const QRectF& rect) {
+  const std::vector<Color>& colors = background.colors;
   QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
   const auto n = colors.size();
   for (size_t i = 0; i < n; ++i) {

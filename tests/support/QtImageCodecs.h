@@ -59,7 +59,7 @@ inline QImage asPremultipliedSrgb(QImage image, QImage::Format wide = QImage::Fo
 }
 
 struct QtReading {
-  bool autoTransform = true;                     // apply the orientation the file records
+  std::optional<bool> autoTransform = true;      // apply the orientation the file records; nothing: the reader's default
   QImage::Format wide = QImage::Format_ARGB32;  // see asPremultipliedSrgb
 };
 
@@ -69,7 +69,7 @@ inline std::optional<QImage> decodedByQt(const QByteArray& bytes, const char* fo
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format);
-  reader.setAutoTransform(how.autoTransform);
+  if (how.autoTransform) reader.setAutoTransform(*how.autoTransform);
   QImage image;
   if (!reader.read(&image)) return std::nullopt;
   return asPremultipliedSrgb(std::move(image), how.wide);

@@ -59,7 +59,8 @@ inline QImage asPremultipliedSrgb(QImage image, QImage::Format wide = QImage::Fo
 }
 
 struct QtReading {
-  std::optional<bool> autoTransform = true;      // apply the orientation the file records; nothing: the reader's default
+  // Whether to apply the orientation the file records; nothing leaves the reader's own default.
+  std::optional<bool> autoTransform = true;
   QImage::Format wide = QImage::Format_ARGB32;  // see asPremultipliedSrgb
 };
 

@@ -3,25 +3,18 @@
 // their screenshots, as when the watch writes into the folder it watches. No size, no decode.
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
+#include "tests/support/TemporaryHome.h"
 #include "tools/compose/ComposeWatch.h"
 
 namespace {
 
 void BM_ComposeWatchLookNothingNew(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
-  QTemporaryDir home;
-  const QByteArray oldHome = qgetenv("HOME");
-  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-  QDir(home.path()).mkpath("Desktop");
-
+  const vantorel::TemporaryHome home;
   auto create = [&](const QString& name) {
-    QFile file(home.path() + "/Desktop/" + name);
+    QFile file(home.desktop() + "/" + name);
     return file.open(QIODevice::WriteOnly);
   };
   // One entry in ten is a screenshot, one in ten its composed picture; the rest ordinary files.
@@ -34,7 +27,7 @@ void BM_ComposeWatchLookNothingNew(benchmark::State& state) {
     }
   }
   int written = 0;
-  vantorel::ComposeWatch watch({}, {{}, home.path() + "/Desktop"}, [&](const QString&) { ++written; });
+  vantorel::ComposeWatch watch({}, {{}, home.desktop()}, [&](const QString&) { ++written; });
   watch.start();
   for (int i = 1; i < entries; i += 10) {
     if (!create(QStringLiteral("Screenshot %1-vantorel.png").arg(i - 1))) {
@@ -45,9 +38,6 @@ void BM_ComposeWatchLookNothingNew(benchmark::State& state) {
   watch.look();
   for (auto _ : state) watch.look();
   if (written != 0) state.SkipWithError("a look composed a picture");
-
-  qputenv("HOME", oldHome);
-  qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 BENCHMARK(BM_ComposeWatchLookNothingNew)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

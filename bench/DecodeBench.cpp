@@ -10,12 +10,12 @@
 #include <vector>
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "bench/DecodeTimings.h"
 #include "codecs/ImageDecoder.h"
 #include "codecs/PngRows.h"
 
@@ -71,35 +71,30 @@ QImage screenshotLikeImage() {
   return image;
 }
 
-QByteArray encodeWithQt(const char* format, int quality) {
+QByteArray encodeWithQt(const QImage& image, const char* format, int quality) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
   writer.setQuality(quality);
-  writer.write(screenshotLikeImage());
+  writer.write(image);
   return bytes;
 }
 
 const QByteArray& pngBytes() {
-  static const QByteArray bytes = encodeWithQt("png", -1);
+  static const QByteArray bytes = encodeWithQt(screenshotLikeImage(), "png", -1);
   return bytes;
 }
 
 // The common screenshot PNG: 2880 × 1800 with an alpha channel, as a desktop at ratio 2 saves it.
 const QByteArray& rgbaPngBytes() {
-  static const QByteArray bytes = [] {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(screenshotLikeImage().copy(0, 0, 2880, 1800).convertToFormat(QImage::Format_ARGB32));
-    return out;
-  }();
+  static const QByteArray bytes =
+      encodeWithQt(screenshotLikeImage().copy(0, 0, 2880, 1800).convertToFormat(QImage::Format_ARGB32), "png", -1);
   return bytes;
 }
 
 const QByteArray& jpegBytes() {
-  static const QByteArray bytes = encodeWithQt("jpeg", 90);
+  static const QByteArray bytes = encodeWithQt(screenshotLikeImage(), "jpeg", 90);
   return bytes;
 }
 
@@ -113,43 +108,12 @@ const QByteArray& heicBytes() {
   return bytes;
 }
 
-void bareQtDecode(benchmark::State& state, const QByteArray& bytes, const char* format) {
-  for (auto _ : state) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAllocationLimit(0);
-    QImage image = reader.read();
-    if (image.isNull()) {
-      state.SkipWithError("bare decode failed");
-      break;
-    }
-    benchmark::DoNotOptimize(image.constBits());
-  }
-}
-
-void ourDecode(benchmark::State& state, const QByteArray& bytes) {
-  if (bytes.isEmpty()) {
-    state.SkipWithError("no input for this format here");
-    return;
-  }
-  for (auto _ : state) {
-    auto image = decodeImage(bytes);
-    if (!image) {
-      state.SkipWithError("decodeImage failed");
-      break;
-    }
-    benchmark::DoNotOptimize(image->constBits());
-  }
-}
-
-void BM_DecodePng5K_BareQtReader(benchmark::State& state) { bareQtDecode(state, pngBytes(), "png"); }
-void BM_DecodePng5K_DecodeImage(benchmark::State& state) { ourDecode(state, pngBytes()); }
-void BM_DecodePngRgba2880_BareQtReader(benchmark::State& state) { bareQtDecode(state, rgbaPngBytes(), "png"); }
-void BM_DecodePngRgba2880_DecodeImage(benchmark::State& state) { ourDecode(state, rgbaPngBytes()); }
-void BM_DecodeJpeg5K_BareQtReader(benchmark::State& state) { bareQtDecode(state, jpegBytes(), "jpeg"); }
-void BM_DecodeJpeg5K_DecodeImage(benchmark::State& state) { ourDecode(state, jpegBytes()); }
+void BM_DecodePng5K_BareQtReader(benchmark::State& state) { timeQtReader(state, pngBytes(), "png"); }
+void BM_DecodePng5K_DecodeImage(benchmark::State& state) { timeDecodeImage(state, pngBytes()); }
+void BM_DecodePngRgba2880_BareQtReader(benchmark::State& state) { timeQtReader(state, rgbaPngBytes(), "png"); }
+void BM_DecodePngRgba2880_DecodeImage(benchmark::State& state) { timeDecodeImage(state, rgbaPngBytes()); }
+void BM_DecodeJpeg5K_BareQtReader(benchmark::State& state) { timeQtReader(state, jpegBytes(), "jpeg"); }
+void BM_DecodeJpeg5K_DecodeImage(benchmark::State& state) { timeDecodeImage(state, jpegBytes()); }
 
 // libheif's own decode into chroma and nothing after it, reading the plane channel.
 void bareLibheifDecode(benchmark::State& state, heif_chroma chroma, heif_channel channel) {
@@ -177,7 +141,7 @@ void bareLibheifDecode(benchmark::State& state, heif_chroma chroma, heif_channel
 void BM_DecodeHeic5K_BareLibheif(benchmark::State& state) {
   bareLibheifDecode(state, heif_chroma_interleaved_RGBA, heif_channel_interleaved);
 }
-void BM_DecodeHeic5K_DecodeImage(benchmark::State& state) { ourDecode(state, heicBytes()); }
+void BM_DecodeHeic5K_DecodeImage(benchmark::State& state) { timeDecodeImage(state, heicBytes()); }
 
 // The codec's cheapest output, planar RGB (what its YCbCr conversion makes in one pass), and
 // nothing after it: the floor for any decode of ours.
@@ -188,15 +152,7 @@ void BM_DecodeHeic5K_BareLibheifPlanar(benchmark::State& state) {
 // The compose path: the export draws the 5K picture no larger than half its size, so the
 // codec decodes at 1/2.
 void BM_DecodeJpeg5K_DecodeImageAtHalf(benchmark::State& state) {
-  const LargestDraw half = [](QSize full) { return full / 2; };
-  for (auto _ : state) {
-    auto image = decodeImage(jpegBytes(), half);
-    if (!image) {
-      state.SkipWithError("decodeImage failed");
-      break;
-    }
-    benchmark::DoNotOptimize(image->constBits());
-  }
+  timeDecodeImage(state, jpegBytes(), [](QSize full) { return full / 2; });
 }
 
 // ---------------------------------------------------------------------------------------------

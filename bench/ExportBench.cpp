@@ -4,6 +4,8 @@
 // the picture compresses like a real one.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include <QBuffer>
 #include <QFont>
 #include <QLinearGradient>
@@ -77,53 +79,48 @@ const QImage& exportPicture() {
   return picture;
 }
 
-void BM_EncodePng(benchmark::State& state) {
-  const QImage& picture = exportPicture();
-  const int threads = int(state.range(0));
+// Times write, which gives a PNG file's bytes or nothing where it fails; the file's size is the
+// "bytes" counter.
+template <typename Write>
+void timePngWrite(benchmark::State& state, const Write& write, const char* failure) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const auto png = vantorel::encodePng(picture, threads);
+    const std::optional<QByteArray> png = write();
     if (!png) {
-      state.SkipWithError("encoding failed");
+      state.SkipWithError(failure);
       return;
     }
     bytes = std::size_t(png->size());
   }
   state.counters["bytes"] = double(bytes);
+}
+
+void BM_EncodePng(benchmark::State& state) {
+  const QImage& picture = exportPicture();
+  const int threads = int(state.range(0));
+  timePngWrite(state, [&] { return vantorel::encodePng(picture, threads); }, "encoding failed");
 }
 BENCHMARK(BM_EncodePng)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Qt's PNG writer at its default setting: the size bar the writer above must not exceed.
 void BM_QtPngWriter(benchmark::State& state) {
   const QImage& picture = exportPicture();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
+  const auto write = [&]() -> std::optional<QByteArray> {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "PNG")) {
-      state.SkipWithError("Qt's writer failed");
-      return;
-    }
-    bytes = std::size_t(png.size());
-  }
-  state.counters["bytes"] = double(bytes);
+    if (!picture.save(&buffer, "PNG")) return std::nullopt;
+    return png;
+  };
+  timePngWrite(state, write, "Qt's writer failed");
 }
 BENCHMARK(BM_QtPngWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ExportPng(benchmark::State& state) {
   const QImage& shot = syntheticScreenshot();
   const int threads = int(state.range(0));
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const auto png = vantorel::renderExportPng(shot, vantorel::CaptureSettings{}, threads);
-    if (!png) {
-      state.SkipWithError("export failed");
-      return;
-    }
-    bytes = std::size_t(png->size());
-  }
-  state.counters["bytes"] = double(bytes);
+  timePngWrite(state, [&] { return vantorel::renderExportPng(shot, vantorel::CaptureSettings{}, threads); },
+               "export failed");
 }
 BENCHMARK(BM_ExportPng)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

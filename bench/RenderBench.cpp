@@ -92,41 +92,38 @@ void welcomeCanvasPaint(benchmark::State& state) {
 }
 BENCHMARK(welcomeCanvasPaint)->ArgName("ratio")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The span sampler alone: the export's screenshot turned by 8 degrees and reduced a little, its
-// interior only; items are device pixels.
-void bilinearSpans(benchmark::State& state) {
-  QImage source = screenshot().scaled(1900, 1188);
+// Times draw, one of the span samplers, filling the interior of source turned by toDevice on a
+// 2400 × 1488 export; items are device pixels.
+template <typename Draw>
+void timeTurnedInterior(benchmark::State& state, const QImage& source, const QTransform& toDevice, Draw draw) {
   QImage out(2400, 1488, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::black);
-  const QTransform toDevice = QTransform::fromTranslate(-950, -594) * QTransform::fromScale(0.93, 0.93) *
-                              QTransform().rotate(8) * QTransform::fromTranslate(1200, 744);
   const auto spans = interiorBands(out.rect(), toDevice.map(QPolygonF(QRectF(source.rect()))));
   qint64 pixels = 0;
   for (const InteriorBand& b : spans) pixels += qint64(b.rows) * (b.x1 - b.x0);
   for (auto _ : state) {
-    drawBilinearSpans(out, QPoint(0, 0), source, toDevice, spans);
+    draw(out, QPoint(0, 0), source, toDevice, spans);
     benchmark::DoNotOptimize(out.constBits());
   }
   state.SetItemsProcessed(state.iterations() * pixels);
+}
+
+// The span sampler alone: the export's screenshot turned by 8 degrees and reduced a little, its
+// interior only; items are device pixels.
+void bilinearSpans(benchmark::State& state) {
+  const QImage source = screenshot().scaled(1900, 1188);
+  const QTransform toDevice = QTransform::fromTranslate(-950, -594) * QTransform::fromScale(0.93, 0.93) *
+                              QTransform().rotate(8) * QTransform::fromTranslate(1200, 744);
+  timeTurnedInterior(state, source, toDevice, drawBilinearSpans);
 }
 BENCHMARK(bilinearSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The turned screenshot's box filter alone, on the same turned interior, reduced as the export
 // reduces a 2880-wide screenshot (a box of 1.38 pixels); items are device pixels.
 void boxFilteredSpans(benchmark::State& state) {
-  const QImage& source = screenshot();
-  QImage out(2400, 1488, QImage::Format_ARGB32_Premultiplied);
-  out.fill(Qt::black);
   const QTransform toDevice = QTransform::fromTranslate(-1440, -900) * QTransform::fromScale(0.7256, 0.7256) *
                               QTransform().rotate(8) * QTransform::fromTranslate(1200, 744);
-  const auto spans = interiorBands(out.rect(), toDevice.map(QPolygonF(QRectF(source.rect()))));
-  qint64 pixels = 0;
-  for (const InteriorBand& b : spans) pixels += qint64(b.rows) * (b.x1 - b.x0);
-  for (auto _ : state) {
-    drawBoxFilteredSpans(out, QPoint(0, 0), source, toDevice, spans);
-    benchmark::DoNotOptimize(out.constBits());
-  }
-  state.SetItemsProcessed(state.iterations() * pixels);
+  timeTurnedInterior(state, screenshot(), toDevice, drawBoxFilteredSpans);
 }
 BENCHMARK(boxFilteredSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
 

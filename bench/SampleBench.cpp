@@ -5,13 +5,12 @@
 // option these benchmarks are simply not registered.
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QString>
 
 #include "model/CaptureSettings.h"
 #include "composition/ExportRendering.h"
+#include "bench/DecodeTimings.h"
 #include "bench/SampleBench.h"
 #include "system/FileRead.h"
 #include "codecs/ImageDecoder.h"
@@ -27,35 +26,11 @@ void registerSampleBenchmarks(const std::vector<std::string>& paths) {
     }
     const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
     benchmark::RegisterBenchmark(("Sample/decode/" + name).c_str(),
-                                 [data = *bytes](benchmark::State& state) {
-                                   for (auto _ : state) {
-                                     auto image = decodeImage(data);
-                                     if (!image) {
-                                       state.SkipWithError("does not decode");
-                                       break;
-                                     }
-                                     benchmark::DoNotOptimize(image->constBits());
-                                   }
-                                 })
+                                 [data = *bytes](benchmark::State& state) { timeDecodeImage(state, data); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    // Qt's reader alone, stopping at its own pixel format: what the decode is measured against.
     benchmark::RegisterBenchmark(("Sample/qtReader/" + name).c_str(),
-                                 [data = *bytes](benchmark::State& state) {
-                                   for (auto _ : state) {
-                                     QBuffer buffer;
-                                     buffer.setData(data);
-                                     buffer.open(QIODevice::ReadOnly);
-                                     QImageReader reader(&buffer);
-                                     reader.setAllocationLimit(0);
-                                     QImage image = reader.read();
-                                     if (image.isNull()) {
-                                       state.SkipWithError("Qt's reader cannot read it");
-                                       break;
-                                     }
-                                     benchmark::DoNotOptimize(image.constBits());
-                                   }
-                                 })
+                                 [data = *bytes](benchmark::State& state) { timeQtReader(state, data); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(("Sample/compose/" + name).c_str(),

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
+#include "tests/support/TemporaryHome.h"
 #include "watcher/ScreenshotWatcher.h"
 
 namespace {
@@ -15,19 +15,18 @@ namespace {
 // the extension test, so every keyword of the name rule is tried on them.
 void watcherTick(benchmark::State& state, const char* ordinary) {
   const int entries = static_cast<int>(state.range(0));
-  QTemporaryDir home;
-  const QByteArray oldHome = qgetenv("HOME");
-  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-  QDir(home.path()).mkpath("Desktop");
-  QDir(home.path()).mkpath("Pictures/Screenshots");
+  const vantorel::TemporaryHome home;
+  // The second folder the watcher lists, empty.
+  if (!QDir().mkpath(home.picturesScreenshots())) {
+    state.SkipWithError("cannot create the screenshots folder");
+    return;
+  }
 
   // One entry in ten is a screenshot by name; the rest are ordinary files.
   for (int i = 0; i < entries; ++i) {
     const QString name = i % 10 == 0 ? QStringLiteral("Screenshot %1.png").arg(i)
                                      : QString::fromLatin1(ordinary).arg(i);
-    QFile file(home.path() + "/Desktop/" + name);
+    QFile file(home.desktop() + "/" + name);
     if (!file.open(QIODevice::WriteOnly)) {
       state.SkipWithError("cannot create the folder's entries");
       return;
@@ -40,9 +39,6 @@ void watcherTick(benchmark::State& state, const char* ordinary) {
   watcher.stop();
   QCoreApplication::processEvents();
   if (watcher.latestImage()) state.SkipWithError("a tick published an image");
-
-  qputenv("HOME", oldHome);
-  qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 void BM_WatcherTickNothingNew(benchmark::State& state) { watcherTick(state, "document %1.txt"); }

@@ -35,21 +35,18 @@ void EditHistory::endGesture() {
   gestureSource_ = nullptr;
 }
 
-std::optional<EditSnapshot> EditHistory::undo(const EditSnapshot& current) {
-  openSource_ = nullptr;
-  if (undo_.empty()) return std::nullopt;
-  EditSnapshot target = std::move(undo_.back());
-  undo_.pop_back();
-  redo_.push_back(current);
-  return target;
-}
+std::optional<EditSnapshot> EditHistory::undo(const EditSnapshot& current) { return step(undo_, redo_, current); }
 
-std::optional<EditSnapshot> EditHistory::redo(const EditSnapshot& current) {
+std::optional<EditSnapshot> EditHistory::redo(const EditSnapshot& current) { return step(redo_, undo_, current); }
+
+std::optional<EditSnapshot> EditHistory::step(std::deque<EditSnapshot>& from, std::deque<EditSnapshot>& to,
+                                              const EditSnapshot& current) {
+  // Undo and redo both end a growing step, so the next change starts a new one.
   openSource_ = nullptr;
-  if (redo_.empty()) return std::nullopt;
-  EditSnapshot target = std::move(redo_.back());
-  redo_.pop_back();
-  undo_.push_back(current);
+  if (from.empty()) return std::nullopt;
+  EditSnapshot target = std::move(from.back());
+  from.pop_back();
+  to.push_back(current);
   return target;
 }
 

@@ -53,6 +53,9 @@ class EditHistory {
   void clear();
 
  private:
+  // Undo (from undo_ to redo_) or redo (the other way): the last state of from, current kept in to.
+  [[nodiscard]] std::optional<EditSnapshot> step(std::deque<EditSnapshot>& from, std::deque<EditSnapshot>& to,
+                                                 const EditSnapshot& current);
   void trim(const EditSnapshot& current);
 
   qsizetype maxRetainedImageBytes_;

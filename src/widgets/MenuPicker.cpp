@@ -1,14 +1,13 @@
 #include "widgets/MenuPicker.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
-#include <QAccessibleWidget>
 #include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 
 #include "widgets/Fonts.h"
+#include "widgets/InnerAccessible.h"
 #include "widgets/Palette.h"
 #include "widgets/PopUpButton.h"
 
@@ -19,14 +18,9 @@ namespace {
 // the picker instead answers with its title as the name and the selected item as the value, given
 // as the control's read-only text (the value interface of assistive tools is numeric only). The
 // pop-up list is its one child, as in Qt's own, so a tool can read and choose the items.
-class MenuPickerAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class MenuPickerAccessible : public AccessibleWidgetWith<QAccessibleTextInterface, QAccessible::TextInterface> {
  public:
-  explicit MenuPickerAccessible(QWidget* button) : QAccessibleWidget(button, QAccessible::ComboBox) {}
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
+  explicit MenuPickerAccessible(QWidget* button) : AccessibleWidgetWith(button, QAccessible::ComboBox) {}
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Name) {
@@ -81,20 +75,11 @@ class MenuPickerAccessible : public QAccessibleWidget, public QAccessibleTextInt
   QString value() const { return combo()->currentText(); }
 };
 
-QAccessibleInterface* accessibleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String(PopUpButton::staticMetaObject.className())) {
-    auto* button = qobject_cast<PopUpButton*>(object);
-    if (button && qobject_cast<MenuPicker*>(button->parentWidget())) return new MenuPickerAccessible(button);
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 MenuPicker::MenuPicker(const QString& title, const QStringList& items, QWidget* parent)
     : QWidget(parent), label_(new QLabel(title, this)), combo_(new PopUpButton(this)) {
-  static const bool factoryInstalled = (QAccessible::installFactory(&accessibleFactory), true);
-  (void)factoryInstalled;
+  installInnerAccessible<PopUpButton, MenuPicker, MenuPickerAccessible>();
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,12 +1,11 @@
 #include "widgets/StepSlider.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/InnerAccessible.h"
 #include "widgets/SliderTrack.h"
 
 namespace vantorel {
@@ -18,14 +17,9 @@ constexpr double maxStops = 100000;
 
 // Reports the slider's double value, not the track's integer stop, so assistive tools read
 // "96" for padding rather than the stop's index.
-class StepSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class StepSliderAccessible : public AccessibleWidgetWith<QAccessibleValueInterface, QAccessible::ValueInterface> {
  public:
-  explicit StepSliderAccessible(QWidget* track) : QAccessibleWidget(track, QAccessible::Slider) {}
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
+  explicit StepSliderAccessible(QWidget* track) : AccessibleWidgetWith(track, QAccessible::Slider) {}
 
   QString text(QAccessible::Text kind) const override {
     const StepSlider* s = owner();
@@ -60,20 +54,9 @@ class StepSliderAccessible : public QAccessibleWidget, public QAccessibleValueIn
   }
 };
 
-namespace {
-QAccessibleInterface* accessibleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String(SliderTrack::staticMetaObject.className())) {
-    auto* track = qobject_cast<SliderTrack*>(object);
-    if (track && qobject_cast<StepSlider*>(track->parentWidget())) return new StepSliderAccessible(track);
-  }
-  return nullptr;
-}
-}  // namespace
-
 StepSlider::StepSlider(double lower, double upper, double step, QWidget* parent)
     : QWidget(parent), lower_(std::isfinite(lower) ? lower : 0), slider_(new SliderTrack(this)) {
-  static const bool factoryInstalled = (QAccessible::installFactory(&accessibleFactory), true);
-  (void)factoryInstalled;
+  installInnerAccessible<SliderTrack, StepSlider, StepSliderAccessible>();
 
   upper_ = std::isfinite(upper) ? std::max(lower_, upper) : lower_;
   const double span = upper_ - lower_;

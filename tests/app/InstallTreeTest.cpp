@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "codecs/ImageDecoder.h"
+#include "tests/support/ImageDifference.h"
 
 namespace vantorel {
 namespace {
@@ -52,21 +53,6 @@ QString desktopValue(const QString& path, const QString& key) {
     if (inMainGroup && line.startsWith(key + '=')) return line.mid(key.size() + 1).trimmed();
   }
   return {};
-}
-
-// Mean difference per channel in 0..255, over colour and alpha of the premultiplied pixels.
-double meanDifference(const QImage& a, const QImage& b) {
-  const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  double sum = 0;
-  for (int row = 0; row < x.height(); ++row) {
-    for (int col = 0; col < x.width(); ++col) {
-      const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
-             std::abs(qAlpha(p) - qAlpha(q));
-    }
-  }
-  return sum / (4.0 * x.width() * x.height());
 }
 
 class InstallTree : public ::testing::Test {
@@ -144,7 +130,7 @@ TEST_F(InstallTree, IconsAreTheWholeGlyphAtEverySize) {
     const QImage reference = largest.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Scaling artefacts stay under 8 even at 16 pixels; a glyph painted into the small tile
     // differs by 20 or more.
-    EXPECT_LT(meanDifference(icon, reference), 12.0);
+    EXPECT_LT(meanDifference(icon, reference, Compared::colourAndAlpha), 12.0);
   }
 }
 

@@ -8,15 +8,14 @@
 
 #include <functional>
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLoggingCategory>
-#include <QImageWriter>
 #include <QPainter>
 
 #include "codecs/ImageDecoder.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/QtImageCodecs.h"
 #include "tests/support/WebpFixtures.h"
 
 namespace vantorel {
@@ -25,14 +24,7 @@ namespace {
 using namespace webpfixtures;
 
 QByteArray encode(const QImage& image, const char* format, int quality = -1, bool progressive = false) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  writer.setQuality(quality);
-  writer.setProgressiveScanWrite(progressive);
-  EXPECT_TRUE(writer.write(image)) << format;
-  return bytes;
+  return encodedWithQt(image, format, {.quality = quality, .progressive = progressive});
 }
 
 QImage varied(int width, int height) {

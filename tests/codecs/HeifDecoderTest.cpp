@@ -7,6 +7,7 @@
 
 #include "codecs/ImageDecoder.h"
 #include "tests/support/HeifSamples.h"
+#include "tests/support/QtImageCodecs.h"
 
 namespace vantorel {
 namespace {
@@ -39,12 +40,7 @@ QImage throughQt(const QByteArray& bytes) {
   if (image) heif_image_release(image);
   heif_image_handle_release(handle);
   heif_context_free(context);
-  if (copy.colorSpace().isValid() && copy.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
-    copy.convertTo(QImage::Format_ARGB32);
-    copy.convertToColorSpace(QColorSpace::SRgb);
-  }
-  copy.convertTo(QImage::Format_ARGB32_Premultiplied);
-  return copy;
+  return asPremultipliedSrgb(std::move(copy));
 }
 
 TEST(HeifConversion, OnePassGivesThePixelsOfQtsConversion) {

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -28,6 +27,8 @@
 #include "system/FileRead.h"
 #include "codecs/ImageDecoder.h"
 #include "window/MimeImage.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/QtImageCodecs.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -78,25 +79,14 @@ CliRun runComposer(const std::vector<QByteArray>& arguments, const QString& fold
   return run;
 }
 
-QByteArray fileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+// An opaque picture of one colour, so the file holds no alpha.
+QByteArray flatPicture(int width, int height, QRgb colour, const char* format) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  return encodedWithQt(image, format);
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray smallPng() {
-  QImage image(24, 16, QImage::Format_RGB32);
-  image.fill(qRgb(40, 120, 200));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "png");
-  return bytes;
-}
+QByteArray smallPng() { return flatPicture(24, 16, qRgb(40, 120, 200), "png"); }
 
 struct Folder {
   QTemporaryDir dir;
@@ -300,14 +290,8 @@ TEST(ComposeHostile, LibrariesSayNothingOnStandardError) {
 // error carries the app's own line about the second, quoted, and nothing about the first.
 TEST(AppHostile, LibrariesSayNothingOnStandardErrorAndNamesStayOnOneLine) {
   Folder folder;
-  QByteArray jpeg;
-  {
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(qRgb(200, 90, 30));
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "jpeg"));
-  }
+  QByteArray jpeg = flatPicture(24, 16, qRgb(200, 90, 30), "jpeg");
+  ASSERT_FALSE(jpeg.isEmpty());
   const QByteArray profile = QByteArray("ICC_PROFILE\0\1\1", 14) + QByteArray(200, 'x');
   const quint16 length = quint16(profile.size() + 2);
   jpeg.insert(2, QByteArray("\xff\xe2", 2) + char(length >> 8) + char(length & 0xff) + profile);
@@ -348,15 +332,7 @@ TEST(AppHostile, LibrariesSayNothingOnStandardErrorAndNamesStayOnOneLine) {
   EXPECT_FALSE(err.toLower().contains("icc")) << err.toStdString();
 }
 
-QByteArray bigFlatPng(int side) {
-  QImage image(side, side, QImage::Format_RGB32);
-  image.fill(qRgb(90, 140, 210));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "png");
-  return bytes;
-}
+QByteArray bigFlatPng(int side) { return flatPicture(side, side, qRgb(90, 140, 210), "png"); }
 
 // Three large pictures at once under a small budget take turns: the peak stays that of one job.
 TEST(ComposeHostile, ParallelJobsStayWithinTheMemoryBudget) {

@@ -8,11 +8,9 @@
 #include <cstring>
 #include <functional>
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -20,6 +18,7 @@
 #include "codecs/DecodePeak.h"
 #include "codecs/ImageDecoder.h"
 #include "tests/support/HeifSamples.h"
+#include "tests/support/QtImageCodecs.h"
 #include "tests/support/WebpFixtures.h"
 
 namespace vantorel {
@@ -42,13 +41,7 @@ QImage quadrants(int width, int height) {
 }
 
 QByteArray encodeWithQt(const QImage& image, const char* format, int quality = -1) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  writer.setQuality(quality);
-  EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
-  return bytes;
+  return encodedWithQt(image, format, {.quality = quality});
 }
 
 ::testing::AssertionResult pixelNear(const QImage& image, int x, int y, QColor expected, int tolerance) {
@@ -498,14 +491,7 @@ TEST(ImageDecoder, LoadImageGoesByContentNotByName) {
 // too large a one, tells nothing.
 TEST(ImageDecoder, PeakBytesComeFromTheHeader) {
   const QImage source = quadrants(64, 48);
-  QByteArray progressive;
-  {
-    QBuffer buffer(&progressive);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    ASSERT_TRUE(writer.write(source));
-  }
+  const QByteArray progressive = encodedWithQt(source, "jpeg", {.progressive = true});
   QByteArray jpegWithoutFrame = encodeWithQt(source, "jpeg", 90);
   jpegWithoutFrame.truncate(jpegWithoutFrame.indexOf("\xff\xc0"));
   const struct {

@@ -5,29 +5,19 @@
 #include <cmath>
 #include <random>
 
-#include <QBuffer>
 #include <QColorSpace>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 
 #include "composition/ExportRendering.h"
 #include "codecs/ImageDecoder.h"
 #include "codecs/JpegDecoder.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/QtImageCodecs.h"
 
 namespace vantorel {
 namespace {
 
-QByteArray encodeJpeg(const QImage& image, int quality = 92) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(quality);
-  EXPECT_TRUE(writer.write(image));
-  return bytes;
-}
+QByteArray encodeJpeg(const QImage& image, int quality = 92) { return encodedWithQt(image, "jpeg", {.quality = quality}); }
 
 // A big-endian EXIF block with one orientation entry, in an APP1 segment after the SOI marker.
 QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
@@ -53,22 +43,6 @@ QImage detailedPicture(int width, int height) {
   return image;
 }
 
-std::optional<QImage> decodedByQt(const QByteArray& bytes) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "jpeg");
-  reader.setAutoTransform(true);
-  QImage image;
-  if (!reader.read(&image)) return std::nullopt;
-  if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
-    image.convertTo(QImage::Format_ARGB32);
-    image.convertToColorSpace(QColorSpace::SRgb);
-  }
-  image.convertTo(QImage::Format_ARGB32_Premultiplied);
-  return image;
-}
-
 TEST(JpegDecoder, FullSizeGivesQtsPixels) {
   QImage p3 = detailedPicture(97, 61);  // sides that are no multiple of the 16-pixel blocks
   p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
@@ -91,7 +65,7 @@ TEST(JpegDecoder, FullSizeGivesQtsPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto expected = decodedByQt(c.bytes);
+    const auto expected = decodedByQt(c.bytes, "jpeg");
     const auto got = decodeImage(c.bytes);
     ASSERT_TRUE(expected && got);
     ASSERT_EQ(got->size(), QByteArray(c.name).contains("turned") ? QSize(61, 97) : QSize(97, 61));

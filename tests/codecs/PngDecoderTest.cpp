@@ -7,15 +7,13 @@
 #include <cstring>
 #include <random>
 
-#include <QBuffer>
 #include <QColorSpace>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QtEndian>
 
 #include "codecs/ImageDecoder.h"
 #include "codecs/PngDecoder.h"
 #include "codecs/PngRows.h"
+#include "tests/support/QtImageCodecs.h"
 
 namespace vantorel {
 namespace {
@@ -77,15 +75,6 @@ QByteArray withChunksBeforePixels(const QByteArray& png, const std::vector<Chunk
   return pngOf(out);
 }
 
-QByteArray encodePng(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  EXPECT_TRUE(writer.write(image));
-  return bytes;
-}
-
 // Every straight colour against every alpha, plus noise, so that every filter type and every
 // rounding of the premultiplication shows up in the rows.
 QImage everyColourAndAlpha(bool alpha) {
@@ -102,20 +91,8 @@ QImage everyColourAndAlpha(bool alpha) {
 
 // What decodeImage gave for these bytes before the fast path: Qt's reader, then the same
 // conversion to premultiplied sRGB.
-std::optional<QImage> decodedByQt(const QByteArray& bytes) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "png");
-  QImage image;
-  if (!reader.read(&image)) return std::nullopt;
-  const QColorSpace space = image.colorSpace();
-  if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
-    image.convertTo(QImage::Format_ARGB32);
-    image.convertToColorSpace(QColorSpace::SRgb);
-  }
-  image.convertTo(QImage::Format_ARGB32_Premultiplied);
-  return image;
+std::optional<QImage> decodedBefore(const QByteArray& bytes) {
+  return decodedByQt(bytes, "png", {.autoTransform = std::nullopt});
 }
 
 ::testing::AssertionResult samePixels(const QImage& got, const QImage& expected) {
@@ -137,8 +114,8 @@ QByteArray bigEndian32(quint32 value) {
 QByteArray iccChunkData(const QByteArray& profile) { return QByteArray("display\0\0", 9) + qCompress(profile).mid(4); }
 
 TEST(PngDecoder, MatchesQtsReaderOnEveryCommonKind) {
-  const QByteArray rgba = encodePng(everyColourAndAlpha(true));
-  const QByteArray rgb = encodePng(everyColourAndAlpha(false));
+  const QByteArray rgba = encodedWithQt(everyColourAndAlpha(true), "png");
+  const QByteArray rgb = encodedWithQt(everyColourAndAlpha(false), "png");
   const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
   const QByteArray srgbProfile = QColorSpace(QColorSpace::SRgb).iccProfile();
   // Qt writes the whole stream as one IDAT; writers that flush often split it into many.
@@ -175,7 +152,7 @@ TEST(PngDecoder, MatchesQtsReaderOnEveryCommonKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto expected = decodedByQt(c.bytes);
+    const auto expected = decodedBefore(c.bytes);
     ASSERT_TRUE(expected.has_value());
     const auto got = decodeImage(c.bytes);
     ASSERT_TRUE(got.has_value());
@@ -188,7 +165,7 @@ TEST(PngDecoder, MatchesQtsReaderOnEveryCommonKind) {
 }
 
 TEST(PngDecoder, RefusesWhatQtsReaderRefuses) {
-  const QByteArray png = encodePng(everyColourAndAlpha(true));
+  const QByteArray png = encodedWithQt(everyColourAndAlpha(true), "png");
   const std::vector<Chunk> chunks = chunksOf(png);
   const size_t idat = size_t(std::find_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.type == "IDAT"; }) -
                              chunks.begin());
@@ -228,7 +205,7 @@ TEST(PngDecoder, RefusesWhatQtsReaderRefuses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(decodedByQt(c.bytes).has_value());
+    EXPECT_FALSE(decodedBefore(c.bytes).has_value());
     EXPECT_FALSE(decodeImage(c.bytes).has_value());
   }
 }

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include "codecs/DecodePeak.h"
 #include "codecs/ImageDecoder.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/QtImageCodecs.h"
 
 namespace vantorel {
 namespace {
@@ -30,14 +29,7 @@ QImage deepPicture(int width, int height, QImage::Format format) {
 }
 
 QByteArray tiffWithQt(const QImage& image, int transformation = 0, bool compressed = false) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "tiff");
-  writer.setTransformation(QImageIOHandler::Transformations(transformation));
-  if (compressed) writer.setCompression(1);
-  EXPECT_TRUE(writer.write(image));
-  return bytes;
+  return encodedWithQt(image, "tiff", {.transformation = transformation, .compressed = compressed});
 }
 
 // A TIFF written by libtiff, for layouts Qt's writer does not make: three-sample RGB and
@@ -69,25 +61,7 @@ QByteArray tiffWithLibtiff(int width, int height, int samples, uint16_t extra = 
     EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 1);
   }
   TIFFClose(tiff);
-  QFile file(QString::fromLocal8Bit(path));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What decoding with Qt's reader and converting the whole picture gives.
-std::optional<QImage> decodedByQt(const QByteArray& bytes) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "tiff");
-  reader.setAutoTransform(true);
-  QImage image;
-  if (!reader.read(&image)) return std::nullopt;
-  if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
-    image.convertTo(QImage::Format_RGBA64);
-    image.convertToColorSpace(QColorSpace::SRgb);
-  }
-  image.convertTo(QImage::Format_ARGB32_Premultiplied);
-  return image;
+  return fileBytes(QString::fromLocal8Bit(path));
 }
 
 TEST(TiffDecoder, DeepPicturesGiveQtsPixels) {
@@ -114,7 +88,8 @@ TEST(TiffDecoder, DeepPicturesGiveQtsPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto expected = decodedByQt(c.bytes);
+    // Qt's reader and its conversion of the whole picture, deep enough for 16-bit samples.
+    const auto expected = decodedByQt(c.bytes, "tiff", {.wide = QImage::Format_RGBA64});
     const auto got = decodeImage(c.bytes);
     ASSERT_TRUE(expected && got);
     ASSERT_EQ(got->size(), c.size);

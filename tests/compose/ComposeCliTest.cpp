@@ -16,6 +16,7 @@
 #include "composition/ExportRendering.h"
 #include "composition/ScreenshotCanvas.h"
 #include "codecs/ImageDecoder.h"
+#include "tests/support/FileBytes.h"
 #include "tools/compose/ComposePlan.h"
 
 namespace vantorel {
@@ -51,16 +52,6 @@ QImage screenshot(int width, int height) {
   painter.fillRect(QRect(width / 8, height / 6, width / 3, height / 2), QColor(200, 30, 60));
   painter.fillRect(QRect(width / 2, height / 2, width / 3, height / 3), Qt::white);
   return image;
-}
-
-bool saveFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray fileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The app's export of the same picture, byte for byte: neither the renderer nor the encoder
@@ -409,7 +400,7 @@ TEST(ComposeCli, ReplacingAnOutputKeepsItsPermissions) {
   ASSERT_TRUE(dir.isValid());
   const QString input = dir.filePath("shot.png"), output = dir.filePath("shot-vantorel.png");
   ASSERT_TRUE(screenshot(64, 40).save(input));
-  ASSERT_TRUE(saveFile(output, "earlier output"));
+  ASSERT_TRUE(writeBytes(output, "earlier output"));
   ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), 0600), 0);
 
   const CliRun run = compose({input});
@@ -425,11 +416,11 @@ TEST(ComposeCli, BadInputsAreNamedTheRestStillRunAndOldFilesSurvive) {
   ASSERT_TRUE(dir.isValid());
   QDir root(dir.path());
   ASSERT_TRUE(screenshot(64, 40).save(root.filePath("good.png")));
-  ASSERT_TRUE(saveFile(root.filePath("notes.png"), "just some words, not a picture"));
-  ASSERT_TRUE(saveFile(root.filePath("empty.png"), {}));
+  ASSERT_TRUE(writeBytes(root.filePath("notes.png"), "just some words, not a picture"));
+  ASSERT_TRUE(writeBytes(root.filePath("empty.png"), {}));
   ASSERT_TRUE(root.mkdir("folder.png"));
   // Failed inputs must leave an earlier output exactly as it was.
-  ASSERT_TRUE(saveFile(root.filePath("notes-vantorel.png"), "earlier output"));
+  ASSERT_TRUE(writeBytes(root.filePath("notes-vantorel.png"), "earlier output"));
 
   QStringList inputs = {"good.png", "missing.png", "notes.png", "empty.png", "folder.png", "good.png"};
   QStringList expected = {"missing.png: not found", "notes.png: not an image", "empty.png: not an image",

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +14,8 @@
 
 #include "system/FilePath.h"
 #include "codecs/ImageDecoder.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/QtImageCodecs.h"
 #include "tests/support/TemporaryHome.h"
 #include "tools/compose/ComposeWatch.h"
 
@@ -25,17 +26,7 @@ QByteArray pngBytes(int width, int height, QColor colour) {
   QImage image(width, height, QImage::Format_ARGB32);
   image.fill(colour);
   QPainter(&image).fillRect(QRect(width / 4, height / 4, width / 2, height / 2), Qt::white);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(bytes), bytes.size());
+  return encodedWithQt(image, "png");
 }
 
 std::optional<QSize> pictureSize(const QString& path) {
@@ -55,16 +46,16 @@ ComposeOptions smallWatchOptions() {
 TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictures) {
   TemporaryHome home;
   const QString desktop = home.desktop();
-  writeBytes(desktop + "/Screenshot old.png", pngBytes(40, 30, Qt::red));
+  ASSERT_TRUE(writeBytes(desktop + "/Screenshot old.png", pngBytes(40, 30, Qt::red)));
 
   // The pictures go into the watched folder itself, where their names match the rule too.
   QStringList written;
   ComposeWatch watch(smallWatchOptions(), ComposeWatchPlan{{}, desktop}, [&](const QString& path) { written << path; });
   watch.start();
 
-  writeBytes(desktop + "/Screenshot 1.png", pngBytes(40, 30, Qt::blue));
-  writeBytes(desktop + "/holiday.png", pngBytes(40, 30, Qt::blue));
-  writeBytes(desktop + "/.Screenshot hidden.png", pngBytes(40, 30, Qt::blue));
+  ASSERT_TRUE(writeBytes(desktop + "/Screenshot 1.png", pngBytes(40, 30, Qt::blue)));
+  ASSERT_TRUE(writeBytes(desktop + "/holiday.png", pngBytes(40, 30, Qt::blue)));
+  ASSERT_TRUE(writeBytes(desktop + "/.Screenshot hidden.png", pngBytes(40, 30, Qt::blue)));
   watch.look();
   EXPECT_TRUE(written.isEmpty()) << "a file seen for the first time may still be being written";
   watch.look();
@@ -76,8 +67,8 @@ TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictur
 
   // Changed after it was composed (its writer had only paused, or saved it again): composed again
   // into its own picture. A file of the baseline that changes stays alone, as in the app.
-  writeBytes(desktop + "/Screenshot 1.png", pngBytes(50, 30, Qt::blue));
-  writeBytes(desktop + "/Screenshot old.png", pngBytes(50, 30, Qt::red));
+  ASSERT_TRUE(writeBytes(desktop + "/Screenshot 1.png", pngBytes(50, 30, Qt::blue)));
+  ASSERT_TRUE(writeBytes(desktop + "/Screenshot old.png", pngBytes(50, 30, Qt::red)));
   watch.look();
   watch.look();
   ASSERT_EQ(written, QStringList({desktop + "/Screenshot 1-vantorel.png", desktop + "/Screenshot 1-vantorel.png"}));
@@ -87,13 +78,13 @@ TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictur
   // completed; it is composed once complete, and only then.
   const QByteArray whole = pngBytes(64, 48, Qt::green);
   const QString second = desktop + "/Screenshot 2.png";
-  writeBytes(second, whole.left(whole.size() / 3));
+  ASSERT_TRUE(writeBytes(second, whole.left(whole.size() / 3)));
   watch.look();
-  writeBytes(second, whole.left(2 * whole.size() / 3));
+  ASSERT_TRUE(writeBytes(second, whole.left(2 * whole.size() / 3)));
   watch.look();
   watch.look();
   EXPECT_EQ(written.size(), 1);
-  writeBytes(second, whole);
+  ASSERT_TRUE(writeBytes(second, whole));
   watch.look();
   EXPECT_EQ(written.size(), 1);
   watch.look();
@@ -104,7 +95,7 @@ TEST(ComposeWatch, ComposesEachNewScreenshotOnceItIsCompleteAndNeverItsOwnPictur
   // The app's other screenshot folder, made after the start, is followed too; a screenshot named
   // like one already composed gets a picture of its own instead of replacing that one.
   ASSERT_TRUE(QDir().mkpath(home.picturesScreenshots()));
-  writeBytes(home.picturesScreenshots() + "/Screenshot 1.png", pngBytes(40, 30, Qt::yellow));
+  ASSERT_TRUE(writeBytes(home.picturesScreenshots() + "/Screenshot 1.png", pngBytes(40, 30, Qt::yellow)));
   watch.look();
   watch.look();
   ASSERT_EQ(written.size(), 3);
@@ -188,13 +179,13 @@ TEST(ComposeWatch, TheExecutableStopsCleanlyOnSigintAndSigterm) {
       << err.toStdString();
   EXPECT_TRUE(QFileInfo(framed).isDir());
 
-  writeBytes(home.desktop() + "/Screenshot A.png", pngBytes(640, 400, Qt::darkCyan));
+  ASSERT_TRUE(writeBytes(home.desktop() + "/Screenshot A.png", pngBytes(640, 400, Qt::darkCyan)));
   ASSERT_TRUE(waitForText(process, QProcess::StandardOutput, framed + "/Screenshot A-vantorel.png\n", out))
       << err.toStdString();
 
   // Interrupted around the time the next picture is being made: the stop waits for it, so the
   // folder holds whole pictures and no temporary file, whenever the signal lands.
-  writeBytes(home.desktop() + "/Screenshot B.png", pngBytes(640, 400, Qt::darkMagenta));
+  ASSERT_TRUE(writeBytes(home.desktop() + "/Screenshot B.png", pngBytes(640, 400, Qt::darkMagenta)));
   QThread::msleep(1200);
   ASSERT_EQ(::kill(pid_t(process.processId()), SIGINT), 0);
   ASSERT_TRUE(process.waitForFinished(20000));

@@ -57,6 +57,13 @@ class ScreenshotCommandTest : public ::testing::Test {
     return window;
   }
 
+  // The window's request number `call` to the portal, which holds it unanswered.
+  [[nodiscard]] bool requestLeftUnanswered(ContentView& window, int call) {
+    portal.answer("silent");
+    window.takeScreenshot();
+    return waitFor([&] { return portal.lastRequest().value("calls").toInt() == call; });
+  }
+
   static QColor middlePixel(const ContentView& window) {
     const QImage& image = *window.state().sourceImage;
     return image.pixelColor(image.width() / 2, image.height() / 2);
@@ -130,11 +137,9 @@ TEST_F(ScreenshotCommandTest, ATakenScreenshotIsImportedAndEveryOtherAnswerLeave
 }
 
 TEST_F(ScreenshotCommandTest, OnlyThePortalIsHeardOnTheRequestPath) {
-  portal.answer("silent");
   auto window = loadedWindow();
   QSignalSpy finished(&window->screenshotPortal(), &ScreenshotPortal::finished);
-  window->takeScreenshot();
-  ASSERT_TRUE(waitFor([&] { return portal.lastRequest().value("calls").toInt() == 1; }));
+  ASSERT_TRUE(requestLeftUnanswered(*window, 1));
 
   // Another client of the bus answers first, on the very path the portal will use.
   const QVariantMap request = portal.lastRequest();
@@ -157,11 +162,9 @@ TEST_F(ScreenshotCommandTest, OnlyThePortalIsHeardOnTheRequestPath) {
 }
 
 TEST_F(ScreenshotCommandTest, ANewRequestClosesThePendingOneAndAClosedWindowClosesItsOwn) {
-  portal.answer("silent");
   auto window = loadedWindow();
   QSignalSpy finished(&window->screenshotPortal(), &ScreenshotPortal::finished);
-  window->takeScreenshot();
-  ASSERT_TRUE(waitFor([&] { return portal.lastRequest().value("calls").toInt() == 1; }));
+  ASSERT_TRUE(requestLeftUnanswered(*window, 1));
 
   portal.answer("taken", fileUri(shot));
   window->takeScreenshot();
@@ -171,9 +174,7 @@ TEST_F(ScreenshotCommandTest, ANewRequestClosesThePendingOneAndAClosedWindowClos
   EXPECT_EQ(middlePixel(*window), shotColor);
   EXPECT_TRUE(waitFor([&] { return portal.lastRequest().value("closes").toInt() == 1; }));
 
-  portal.answer("silent");
-  window->takeScreenshot();
-  ASSERT_TRUE(waitFor([&] { return portal.lastRequest().value("calls").toInt() == 3; }));
+  ASSERT_TRUE(requestLeftUnanswered(*window, 3));
   window.reset();
   EXPECT_TRUE(waitFor([&] { return portal.lastRequest().value("closes").toInt() == 2; }));
 }

@@ -12,14 +12,10 @@
 #include <vector>
 
 #include "system/AtomicWrite.h"
+#include "tests/support/FileBytes.h"
 
 namespace vantorel {
 namespace {
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -29,9 +25,9 @@ TEST(AtomicWrite, CreatesAndReplacesTheFileLeavingNothingElse) {
   QTemporaryDir dir;
   const QString path = dir.filePath("export.png");
   ASSERT_TRUE(writeFileAtomically(path, QByteArray(100'000, 'a')));
-  EXPECT_EQ(contents(path), QByteArray(100'000, 'a'));
+  EXPECT_EQ(fileBytes(path), QByteArray(100'000, 'a'));
   ASSERT_TRUE(writeFileAtomically(path, "short"));
-  EXPECT_EQ(contents(path), "short");
+  EXPECT_EQ(fileBytes(path), "short");
   ASSERT_TRUE(writeFileAtomically(path, QByteArray()));
   EXPECT_EQ(QFileInfo(path).size(), 0);
   EXPECT_EQ(entries(dir.path()), QStringList{"export.png"});
@@ -55,7 +51,7 @@ TEST(AtomicWrite, FailsCleanlyWhereTheFileCannotBeWritten) {
     EXPECT_FALSE(writeFileAtomically(path, "new"));
     EXPECT_EQ(entries(root), before);
     EXPECT_TRUE(entries(root + "/folder.png").isEmpty());
-    EXPECT_EQ(contents(root + "/old.png"), "old");
+    EXPECT_EQ(fileBytes(root + "/old.png"), "old");
   }
 }
 
@@ -100,7 +96,7 @@ TEST(AtomicWrite, AReplacedFileKeepsItsModeAndGroup) {
       if (group) {
         EXPECT_EQ(info.st_gid, *group);
       }
-      EXPECT_EQ(contents(path), "new");
+      EXPECT_EQ(fileBytes(path), "new");
     }
   }
   // A new file gets the mode the umask leaves, as any program's would.
@@ -130,7 +126,7 @@ TEST(AtomicWrite, AFailedWriteKeepsTheOldFile) {
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_FALSE(written);
-  EXPECT_EQ(contents(path), "old");
+  EXPECT_EQ(fileBytes(path), "old");
   EXPECT_EQ(entries(dir.path()), QStringList{"export.png"});
 }
 

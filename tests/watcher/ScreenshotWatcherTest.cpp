@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -20,6 +19,8 @@
 
 #include "watcher/ScreenshotWatcher.h"
 #include "system/AtomicWrite.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/QtImageCodecs.h"
 #include "tests/support/TemporaryHome.h"
 
 namespace vantorel {
@@ -35,12 +36,6 @@ void writePng(const QString& path, QColor color, const QDateTime& modified = kBa
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
 }
 
 class ScreenshotWatcherTest : public ::testing::Test {
@@ -141,14 +136,7 @@ TEST_F(ScreenshotWatcherTest, PublishesOnlyNewScreenshotsAndOnlyAfterTheTickRetu
 // like any other.
 TEST_F(ScreenshotWatcherTest, ANameThatIsNotUtf8IsImported) {
   startByHand();
-  QByteArray png;
-  {
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "PNG"));
-  }
+  const QByteArray png = solidPng({4, 3}, Qt::green);
   const QByteArray path = QFile::encodeName(home_.desktop()) + "/Screenshot caf\xe9.png";
   const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
@@ -198,21 +186,7 @@ TEST_F(ScreenshotWatcherTest, TheScreenshotFolderIsFoundUnderItsTranslatedNames)
   EXPECT_EQ(publishedColours(), (std::vector<QColor>{QColor(Qt::red), QColor(Qt::blue)}));
 }
 
-QByteArray pngBytes(QColor color) {
-  QImage image(40, 30, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
-void appendBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::Append));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
+QByteArray pngBytes(QColor color) { return solidPng({40, 30}, color); }
 
 // A screenshot tool that takes longer than a tick to write its file, or creates it empty first,
 // must not lose the screenshot: a failed file is tried again as soon as it has changed.
@@ -220,27 +194,27 @@ TEST_F(ScreenshotWatcherTest, AFileThatFailsIsTriedAgainOnceItChanges) {
   startByHand();
   const QByteArray red = pngBytes(Qt::red);
   const QString slow = desktop("Screenshot slow.png");
-  writeBytes(slow, red.left(30));
+  ASSERT_TRUE(writeBytes(slow, red.left(30)));
   tick();
   tick();  // unchanged: not tried again
-  appendBytes(slow, red.mid(30, 40));
+  ASSERT_TRUE(writeBytes(slow, red.mid(30, 40), QIODevice::Append));
   tick();
   EXPECT_EQ(published_.count(), 0);
-  appendBytes(slow, red.mid(70));
+  ASSERT_TRUE(writeBytes(slow, red.mid(70), QIODevice::Append));
   tick();
   EXPECT_EQ(publishedColours(), std::vector<QColor>{QColor(Qt::red)});
 
   const QString empty = desktop("Screenshot empty first.png");
-  writeBytes(empty, {});
+  ASSERT_TRUE(writeBytes(empty, {}));
   tick();
-  writeBytes(empty, pngBytes(Qt::green));
+  ASSERT_TRUE(writeBytes(empty, pngBytes(Qt::green)));
   tick();
   EXPECT_EQ(publishedColours(), (std::vector<QColor>{QColor(Qt::red), QColor(Qt::green)}));
 }
 
 TEST_F(ScreenshotWatcherTest, ADamagedFileThatStaysTheSameNeverBlocksTheNextScreenshot) {
   startByHand();
-  writeBytes(desktop("Screenshot damaged.png"), "\x89PNG\r\n\x1a\n never more than this");
+  ASSERT_TRUE(writeBytes(desktop("Screenshot damaged.png"), "\x89PNG\r\n\x1a\n never more than this"));
   for (int i = 0; i < 3; ++i) tick();
   EXPECT_EQ(published_.count(), 0);
   writePng(desktop("Screenshot next.png"), Qt::blue, kBase.addSecs(-100));  // older than the damaged one
@@ -258,7 +232,7 @@ TEST_F(ScreenshotWatcherTest, FilesThisProcessWroteAreNeverImported) {
   // A screenshot tool replacing it afterwards makes another file, which is the user's.
   ASSERT_TRUE(QFile::remove(desktop("Screenshot framed-vantorel.png")));
   tick();
-  writeBytes(desktop("Screenshot framed-vantorel.png"), pngBytes(Qt::cyan));
+  ASSERT_TRUE(writeBytes(desktop("Screenshot framed-vantorel.png"), pngBytes(Qt::cyan)));
   tick();
   EXPECT_EQ(publishedColours(), std::vector<QColor>{QColor(Qt::cyan)});
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "window/ContentView.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowFixture.h"
 #include "window/PreviewArea.h"
@@ -30,10 +31,8 @@ namespace {
 class ContentViewTest : public WindowFixture {
  protected:
   QString writeBytes(const QString& name, const QByteArray& bytes) {
-    QFile file(dir.filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return file.fileName();
+    EXPECT_TRUE(vantorel::writeBytes(dir.filePath(name), bytes)) << name.toStdString();
+    return dir.filePath(name);
   }
   void importThroughDialog(const std::optional<QStringList>& answer) {
     dialogs->openAnswer = answer;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QMimeData>
@@ -12,6 +11,8 @@
 #include "window/PreviewArea.h"
 #include "composition/ExportRendering.h"
 #include "widgets/ToggleSwitch.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/QtImageCodecs.h"
 
 namespace vantorel {
 namespace {
@@ -20,16 +21,6 @@ struct NoDialogs final : FileDialogs {
   std::optional<QStringList> chooseImageToOpen(QWidget*) override { return QStringList{}; }
   std::optional<QString> chooseSaveDestination(QWidget*, const QString&) override { return std::nullopt; }
 };
-
-QByteArray pngBytes(QSize size, QColor color) {
-  QImage image(size, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 class DragDropClipboardTest : public ::testing::Test {
  protected:
@@ -53,10 +44,8 @@ class DragDropClipboardTest : public ::testing::Test {
   }
 
   QString writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(dir.filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return file.fileName();
+    EXPECT_TRUE(vantorel::writeBytes(dir.filePath(name), bytes)) << name.toStdString();
+    return dir.filePath(name);
   }
 
   QTemporaryDir dir;
@@ -67,13 +56,13 @@ TEST_F(DragDropClipboardTest, DroppingAFileOrImageDataImports) {
   const auto settings = window.state().settings;
 
   QMimeData file;
-  file.setUrls({QUrl::fromLocalFile(writeFile("Screenshot 1.png", pngBytes({300, 200}, Qt::red)))});
+  file.setUrls({QUrl::fromLocalFile(writeFile("Screenshot 1.png", solidPng({300, 200}, Qt::red)))});
   EXPECT_TRUE(drop(file));
   ASSERT_TRUE(window.state().sourceImage);
   EXPECT_EQ(window.state().sourceImage->size(), QSize(300, 200));
 
   QMimeData data;
-  data.setData("image/png", pngBytes({120, 90}, Qt::blue));
+  data.setData("image/png", solidPng({120, 90}, Qt::blue));
   EXPECT_TRUE(drop(data));
   EXPECT_EQ(window.state().sourceImage->size(), QSize(120, 90));
   EXPECT_EQ(window.state().settings, settings);
@@ -81,7 +70,7 @@ TEST_F(DragDropClipboardTest, DroppingAFileOrImageDataImports) {
 
 TEST_F(DragDropClipboardTest, DroppingOrPastingSomethingElseChangesNothing) {
   QMimeData loaded;
-  loaded.setData("image/png", pngBytes({64, 48}, Qt::green));
+  loaded.setData("image/png", solidPng({64, 48}, Qt::green));
   drop(loaded);
   const qint64 key = window.state().sourceImage->cacheKey();
 
@@ -92,7 +81,7 @@ TEST_F(DragDropClipboardTest, DroppingOrPastingSomethingElseChangesNothing) {
   notAnImage.setUrls({QUrl::fromLocalFile(writeFile("notes.png", "not an image at all"))});
   drop(notAnImage);
   QMimeData damaged;
-  damaged.setData("image/png", pngBytes({10, 10}, Qt::red).left(30));
+  damaged.setData("image/png", solidPng({10, 10}, Qt::red).left(30));
   drop(damaged);
   EXPECT_EQ(window.state().sourceImage->cacheKey(), key);
 
@@ -105,14 +94,14 @@ TEST_F(DragDropClipboardTest, DroppingOrPastingSomethingElseChangesNothing) {
 
 TEST_F(DragDropClipboardTest, PasteImportsImageDataAndCopiedFiles) {
   auto* data = new QMimeData;
-  data->setData("image/png", pngBytes({50, 40}, Qt::yellow));
+  data->setData("image/png", solidPng({50, 40}, Qt::yellow));
   QGuiApplication::clipboard()->setMimeData(data);
   window.pasteImage();
   ASSERT_TRUE(window.state().sourceImage);
   EXPECT_EQ(window.state().sourceImage->size(), QSize(50, 40));
 
   auto* file = new QMimeData;
-  file->setUrls({QUrl::fromLocalFile(writeFile("copied.png", pngBytes({70, 30}, Qt::cyan)))});
+  file->setUrls({QUrl::fromLocalFile(writeFile("copied.png", solidPng({70, 30}, Qt::cyan)))});
   QGuiApplication::clipboard()->setMimeData(file);
   window.pasteImage();
   EXPECT_EQ(window.state().sourceImage->size(), QSize(70, 30));
@@ -126,7 +115,7 @@ TEST_F(DragDropClipboardTest, CopyPutsTheExportBytesOnTheClipboardOnlyWhileLoade
   EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text(), "untouched");
 
   auto* data = new QMimeData;
-  data->setData("image/png", pngBytes({400, 250}, Qt::darkMagenta));
+  data->setData("image/png", solidPng({400, 250}, Qt::darkMagenta));
   QGuiApplication::clipboard()->setMimeData(data);
   window.pasteImage();
   window.copyExportPicture();

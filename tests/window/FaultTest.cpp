@@ -23,20 +23,14 @@
 #include "window/ContentView.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/QtImageCodecs.h"
 #include "watcher/ScreenshotWatcher.h"
 #include "codecs/ImageDecoder.h"
 #include "widgets/ToggleSwitch.h"
 
 namespace vantorel {
 namespace {
-
-QByteArray encodeWithQt(const QImage& image, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, format, 90));
-  return bytes;
-}
 
 // Empty when this machine has no HEVC encoder.
 QByteArray encodeHeic(const QImage& source) { return encodeHeifSample(source, heif_compression_HEVC).value_or(QByteArray()); }
@@ -80,16 +74,6 @@ QByteArray pngBomb() {
   header.append("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
   return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
          pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", {});
-}
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QStringList entries(const QString& folder) {
@@ -146,8 +130,8 @@ class WindowFaultTest : public WindowFixture {
 
 TEST_F(WindowFaultTest, DamagedFilesLeaveTheEarlierScreenshotLoaded) {
   const qint64 loaded = loadGoodScreenshot();
-  const QByteArray png = encodeWithQt(variedImage(200, 120), "png");
-  const QByteArray jpeg = encodeWithQt(variedImage(200, 120), "jpeg");
+  const QByteArray png = encodedWithQt(variedImage(200, 120), "png", {.quality = 90});
+  const QByteArray jpeg = encodedWithQt(variedImage(200, 120), "jpeg", {.quality = 90});
   const QByteArray heic = encodeHeic(variedImage(64, 48));
   ASSERT_FALSE(heic.isEmpty()) << "no HEVC encoder on this machine";
 
@@ -222,7 +206,7 @@ TEST_F(WindowFaultTest, NonAsciiNamesImportAndExport) {
   const QString destination = dir.filePath(QString::fromUtf8("Präsentation — 屏幕快照.png"));
   exportTo(destination);
   EXPECT_EQ(QImageReader(destination).size(), QSize(2400, 1488));
-  EXPECT_EQ(contents(destination), window->state().exportPicture);
+  EXPECT_EQ(fileBytes(destination), window->state().exportPicture);
 }
 
 TEST_F(WindowFaultTest, ADestinationInsideAFileWritesNothing) {
@@ -232,7 +216,7 @@ TEST_F(WindowFaultTest, ADestinationInsideAFileWritesNothing) {
   exportTo(dir.filePath("plain-file/export.png"));
   EXPECT_EQ(dialogs->saveCalls, 1);
   EXPECT_EQ(entries(dir.path()), before);
-  EXPECT_EQ(contents(dir.filePath("plain-file")), "not a folder");
+  EXPECT_EQ(fileBytes(dir.filePath("plain-file")), "not a folder");
   EXPECT_FALSE(window->state().showingExporter);
   EXPECT_FALSE(window->state().exportPicture.isEmpty());  // kept for another try
 }
@@ -257,7 +241,7 @@ TEST_F(WindowFaultTest, UnwritableOrFullFolderKeepsTheOldFileWhole) {
     ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
   }
   exportTo(readOnly + "/export.png");
-  EXPECT_EQ(contents(readOnly + "/export.png"), old);
+  EXPECT_EQ(fileBytes(readOnly + "/export.png"), old);
   EXPECT_EQ(entries(readOnly), QStringList{"export.png"});
   if (!readOnlyMount) ::chmod(QFile::encodeName(readOnly).constData(), 0755);
 
@@ -268,13 +252,13 @@ TEST_F(WindowFaultTest, UnwritableOrFullFolderKeepsTheOldFileWhole) {
   if (!fullMount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
   ASSERT_TRUE(writeBytes(full + "/export.png", old));
   exportTo(full + "/export.png");
-  EXPECT_EQ(contents(full + "/export.png"), old);
+  EXPECT_EQ(fileBytes(full + "/export.png"), old);
   EXPECT_EQ(entries(full), QStringList{"export.png"});
   EXPECT_EQ(dialogs->saveCalls, 2);
 
   // The window is unharmed: the next export, somewhere with room, succeeds.
   exportTo(dir.filePath("roomy.png"));
-  EXPECT_EQ(contents(dir.filePath("roomy.png")), window->state().exportPicture);
+  EXPECT_EQ(fileBytes(dir.filePath("roomy.png")), window->state().exportPicture);
 }
 
 // The watcher behind a real window, in a temporary home whose user-dirs name a Desktop with a

@@ -26,6 +26,7 @@
 #include "widgets/StepSlider.h"
 #include "widgets/StyledButton.h"
 #include "widgets/ToggleSwitch.h"
+#include "tests/support/ImageDifference.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/TemporaryHome.h"
@@ -345,20 +346,6 @@ TEST_F(WindowCommandsTest, ADragFromTheCardTakesThePictureOutAndADragElsewhereSc
   EXPECT_EQ(dragsOut.count(), 1);
 }
 
-// Mean difference per channel in 0..255 between two pictures of one size.
-double meanDifference(const QImage& a, const QImage& b) {
-  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-  double sum = 0;
-  for (int row = 0; row < x.height(); ++row) {
-    for (int col = 0; col < x.width(); ++col) {
-      const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-    }
-  }
-  return sum / (3.0 * x.width() * x.height());
-}
-
 TEST_F(WindowCommandsTest, PreviewAsExportedShowsTheExportScaledDown) {
   dialogs->openAnswer = QStringList{writeImage("wide.png", {1600, 900})};
   window->actions().import->trigger();
@@ -370,11 +357,11 @@ TEST_F(WindowCommandsTest, PreviewAsExportedShowsTheExportScaledDown) {
                               .scaled(canvas.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   auto shown = [&] { return preview->widget()->grab(canvas).toImage().scaled(canvas.size()); };
 
-  const double asLaidOut = meanDifference(shown(), exported);
+  const double asLaidOut = meanDifference(shown(), exported, Compared::colour);
   window->actions().previewAsExported->trigger();
   EXPECT_TRUE(window->state().previewAsExported);
   EXPECT_TRUE(window->actions().previewAsExported->isChecked());
-  const double asExported = meanDifference(shown(), exported);
+  const double asExported = meanDifference(shown(), exported, Compared::colour);
   EXPECT_LT(asExported, 2.0);
   EXPECT_GT(asLaidOut, 4 * asExported);
 

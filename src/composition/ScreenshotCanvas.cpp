@@ -16,7 +16,11 @@
 #include "model/Color.h"
 #include "raster/ContinuousRoundedRect.h"
 #include "raster/ShapeCoverage.h"
-#include "raster/SoftLayers.h"
+#include "raster/Blur.h"
+#include "raster/InteriorBands.h"
+#include "raster/PixelRows.h"
+#include "raster/ScaleUp.h"
+#include "raster/SoftShapes.h"
 #include "system/Workers.h"
 
 namespace vantorel {

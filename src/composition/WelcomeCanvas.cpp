@@ -12,8 +12,11 @@
 #include "composition/BrandGlyph.h"
 #include "model/Color.h"
 #include "raster/ContinuousRoundedRect.h"
+#include "raster/InteriorBands.h"
+#include "raster/PixelRows.h"
+#include "raster/ScaleUp.h"
 #include "raster/ShapeCoverage.h"
-#include "raster/SoftLayers.h"
+#include "raster/SoftShapes.h"
 
 namespace vantorel {
 

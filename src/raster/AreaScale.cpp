@@ -1,5 +1,9 @@
 #include "raster/AreaScale.h"
 
+// Sections: the taps of an area or a box along one axis · the pass down (plain, SSE2) · the pass
+// across (plain, SSE2) and their table of forms · rows from both passes · the region sampler ·
+// halving, padding and area scaling.
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -60,11 +60,17 @@ void clampedRun(quint32* out, int count, const uchar* bits, qsizetype stride, in
   }
 }
 
+// The walk of a run inside an image under 32768 pixels a side, whose positions fit 32 bits: small
+// enough to pass in registers, as a run is often short (a tile's width) and the call frequent.
+struct InnerWalk {
+  int u, v, du, dv;
+};
+
 // Every tap of the run lies inside the image: no clamping.
 template <bool opaque>
-void innerRunScalar(quint32* out, int count, const uchar* bits, qsizetype stride, Walk walk) {
-  int u = int(walk.u), v = int(walk.v);
-  const int du = int(walk.du), dv = int(walk.dv);
+void innerRunScalar(quint32* out, int count, const uchar* bits, qsizetype stride, InnerWalk walk) {
+  int u = walk.u, v = walk.v;
+  const int du = walk.du, dv = walk.dv;
   for (int i = 0; i < count; ++i, u += du, v += dv) {
     const quint32* r0 = reinterpret_cast<const quint32*>(bits + stride * (v >> 16)) + (u >> 16);
     const quint32* r1 = reinterpret_cast<const quint32*>(reinterpret_cast<const uchar*>(r0) + stride);
@@ -77,9 +83,9 @@ void innerRunScalar(quint32* out, int count, const uchar* bits, qsizetype stride
 #ifdef __SSE2__
 // The same two pixels per step.
 template <bool opaque>
-void innerRunSse2(quint32* out, int count, const uchar* bits, qsizetype stride, Walk walk) {
-  int u = int(walk.u), v = int(walk.v);
-  const int du = int(walk.du), dv = int(walk.dv);
+void innerRunSse2(quint32* out, int count, const uchar* bits, qsizetype stride, InnerWalk walk) {
+  int u = walk.u, v = walk.v;
+  const int du = walk.du, dv = walk.dv;
   int i = 0;
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi16(128);  // rounds each weighting instead of truncating it
@@ -121,14 +127,14 @@ void innerRunSse2(quint32* out, int count, const uchar* bits, qsizetype stride, 
     u += 2 * du;
     v += 2 * dv;
   }
-  innerRunScalar<opaque>(out + i, count - i, bits, stride, Walk{u, v, du, dv});
+  innerRunScalar<opaque>(out + i, count - i, bits, stride, InnerWalk{u, v, du, dv});
 }
 #endif
 
 // The inner runs, onto an opaque image (stored) and a translucent one (blended).
 struct InnerRuns {
-  void (*opaque)(quint32* out, int count, const uchar* bits, qsizetype stride, Walk walk);
-  void (*over)(quint32* out, int count, const uchar* bits, qsizetype stride, Walk walk);
+  void (*opaque)(quint32* out, int count, const uchar* bits, qsizetype stride, InnerWalk walk);
+  void (*over)(quint32* out, int count, const uchar* bits, qsizetype stride, InnerWalk walk);
 };
 
 const InnerRuns& innerRuns(KernelForm form) {
@@ -186,12 +192,12 @@ void drawBilinearSpans(QImage& target, QPoint targetOrigin, const QImage& image,
         const qint64 n = to - from - 1, eu = walk.u + n * walk.du, ev = walk.v + n * walk.dv;
         const bool inside = small && std::min(walk.u, eu) >= 0 && std::min(walk.v, ev) >= 0 &&
                             std::max(walk.u, eu) < limitU && std::max(walk.v, ev) < limitV;
-        if (inside && opaque)
-          runs.opaque(out, to - from, bits, stride, walk);
-        else if (inside)
-          runs.over(out, to - from, bits, stride, walk);
-        else
+        if (!inside) {
           clampedRun(out, to - from, bits, stride, w, h, walk, opaque);
+          continue;
+        }
+        const InnerWalk inner{int(walk.u), int(walk.v), int(walk.du), int(walk.dv)};
+        (opaque ? runs.opaque : runs.over)(out, to - from, bits, stride, inner);
       }
     }
   }

@@ -187,13 +187,9 @@ struct PngRowKernels {
 };
 
 const PngRowKernels& pngRowKernels() {
-  static constexpr PngRowKernels scalar{toStraightRgbaScalar, paethSpanScalar};
-#if defined(__SSE2__)
-  static constexpr PngRowKernels sse2{toStraightRgbaSse2, paethSpanSse2};
-  static const PngRowKernels& best = bestKernelForm() == KernelForm::sse2 ? sse2 : scalar;
-#else
-  static const PngRowKernels& best = scalar;
-#endif
+  static constexpr KernelTables<PngRowKernels> tables{{toStraightRgbaScalar, paethSpanScalar},
+                                                      VANTOREL_SSE2_TABLE({toStraightRgbaSse2, paethSpanSse2})};
+  static const PngRowKernels& best = tables[bestKernelForm()];
   return best;
 }
 

@@ -147,7 +147,11 @@ struct Run {
   bool opaque;
 };
 
-void plainRun(const Source& s, const Run& r) {
+// Both forms work on copies of the source and the run: the pixels they store could otherwise alias
+// the integers they keep reading.
+void plainRun(const Source& source, const Run& run) {
+  const Source s = source;
+  const Run r = run;
   qint64 u = r.u, v = r.v;
   for (int i = 0; i < r.n; ++i, u += r.stepU, v += r.stepV) {
     const quint32 px = plainPixel(s, axisTaps(u, r.widthX, r.normX), axisTaps(v, r.widthY, r.normY));
@@ -157,7 +161,9 @@ void plainRun(const Source& s, const Run& r) {
 
 #ifdef __SSE2__
 // A run whose boxes are at most two pixels wide and whose reads all lie inside the image.
-void narrowRunSse2(const Source& s, const Run& r) {
+void narrowRunSse2(const Source& source, const Run& run) {
+  const Source s = source;
+  const Run r = run;
   int iu = int(r.u), iv = int(r.v);
   const int su = int(r.stepU), sv = int(r.stepV);
   for (int i = 0; i < r.n; ++i, iu += su, iv += sv) {

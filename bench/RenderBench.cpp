@@ -114,7 +114,7 @@ void bilinearSpans(benchmark::State& state) {
   const QImage source = screenshot().scaled(1900, 1188);
   const QTransform toDevice = QTransform::fromTranslate(-950, -594) * QTransform::fromScale(0.93, 0.93) *
                               QTransform().rotate(8) * QTransform::fromTranslate(1200, 744);
-  timeTurnedInterior(state, source, toDevice, drawBilinearSpans);
+  timeTurnedInterior(state, source, toDevice, [](auto&&... args) { drawBilinearSpans(args...); });
 }
 BENCHMARK(bilinearSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -123,7 +123,7 @@ BENCHMARK(bilinearSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
 void boxFilteredSpans(benchmark::State& state) {
   const QTransform toDevice = QTransform::fromTranslate(-1440, -900) * QTransform::fromScale(0.7256, 0.7256) *
                               QTransform().rotate(8) * QTransform::fromTranslate(1200, 744);
-  timeTurnedInterior(state, screenshot(), toDevice, drawBoxFilteredSpans);
+  timeTurnedInterior(state, screenshot(), toDevice, [](auto&&... args) { drawBoxFilteredSpans(args...); });
 }
 BENCHMARK(boxFilteredSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -82,28 +82,34 @@ const std::array<std::uint8_t, 256 * 256>& unpremultiplyTable() {
 static_assert(std::endian::native == std::endian::little, "rows are assembled as little-endian words");
 
 // One source row of 0xAARRGGBB words into straight RGBA bytes (as little-endian 0xAABBGGRR words).
-// Four pixels at a time are swapped in one pass; only the few that are neither opaque nor fully
-// transparent go through the table.
-void toStraightRgba(const std::uint32_t* src, int width, bool premultiplied, bool opaque, std::uint32_t* out) {
+// Only the few pixels that are neither opaque nor fully transparent go through the table.
+void toStraightRgbaScalar(const std::uint32_t* src, int width, bool premultiplied, bool opaque, std::uint32_t* out) {
   const std::uint32_t forcedAlpha = opaque ? 0xff000000u : 0u;
   const auto& table = unpremultiplyTable();
-  const auto pixel = [&](std::uint32_t p) {
-    p |= forcedAlpha;
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t p = src[x] | forcedAlpha;
     const unsigned a = p >> 24;
-    if (!premultiplied || a == 255) return (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+    if (!premultiplied || a == 255) {
+      out[x] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+      continue;
+    }
     const std::uint8_t* row = table.data() + a * 256;  // a == 0 maps every component to 0
-    return (std::uint32_t(a) << 24) | (std::uint32_t(row[p & 0xff]) << 16) | (std::uint32_t(row[(p >> 8) & 0xff]) << 8) |
-           row[(p >> 16) & 0xff];
-  };
-  int x = 0;
+    out[x] = (std::uint32_t(a) << 24) | (std::uint32_t(row[p & 0xff]) << 16) | (std::uint32_t(row[(p >> 8) & 0xff]) << 8) |
+             row[(p >> 16) & 0xff];
+  }
+}
+
 #if defined(__SSE2__)
+// Four pixels at a time swapped in one pass; a group with any pixel not opaque takes the plain form.
+void toStraightRgbaSse2(const std::uint32_t* src, int width, bool premultiplied, bool opaque, std::uint32_t* out) {
+  const std::uint32_t forcedAlpha = opaque ? 0xff000000u : 0u;
+  int x = 0;
   const __m128i alpha = _mm_set1_epi32(int(0xff000000u)), forced = _mm_set1_epi32(int(forcedAlpha));
   const __m128i greenAlpha = _mm_set1_epi32(int(0xff00ff00u)), low = _mm_set1_epi32(0xff);
-  const int vectorEnd = vectorKernels() ? width : 0;
-  for (; x + 4 <= vectorEnd; x += 4) {
+  for (; x + 4 <= width; x += 4) {
     const __m128i p = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), forced);
     if (premultiplied && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) != 0xffff) {
-      for (int k = 0; k < 4; ++k) out[x + k] = pixel(src[x + k]);
+      toStraightRgbaScalar(src + x, 4, premultiplied, opaque, out + x);
       continue;
     }
     const __m128i swapped = _mm_or_si128(_mm_and_si128(p, greenAlpha),
@@ -111,9 +117,9 @@ void toStraightRgba(const std::uint32_t* src, int width, bool premultiplied, boo
                                                       _mm_slli_epi32(_mm_and_si128(p, low), 16)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), swapped);
   }
-#endif
-  for (; x < width; ++x) out[x] = pixel(src[x]);
+  toStraightRgbaScalar(src + x, width - x, premultiplied, opaque, out + x);
 }
+#endif
 
 inline std::uint8_t paethPredictor(int a, int b, int c) {
   const int p = a + b - c;
@@ -144,14 +150,21 @@ inline __m128i paethLanes(__m128i x, __m128i a, __m128i b, __m128i c) {
 
 // Paeth against the row above (all zero above the first row) for bytes [begin, end) of a row,
 // written at the same offsets of out; 4 bytes per pixel.
-void paethSpan(const std::uint8_t* cur, const std::uint8_t* up, std::size_t begin, std::size_t end, std::uint8_t* out) {
+void paethSpanScalar(const std::uint8_t* cur, const std::uint8_t* up, std::size_t begin, std::size_t end,
+                     std::uint8_t* out) {
   std::size_t i = begin;
   for (; i < 4 && i < end; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(0, up[i], 0));
+  for (; i < end; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(cur[i - 4], up[i], up[i - 4]));
+}
+
 #if defined(__SSE2__)
+void paethSpanSse2(const std::uint8_t* cur, const std::uint8_t* up, std::size_t begin, std::size_t end,
+                   std::uint8_t* out) {
+  std::size_t i = begin;
+  for (; i < 4 && i < end; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(0, up[i], 0));
   const __m128i zero = _mm_setzero_si128();
   const __m128i lowBytes = _mm_set1_epi16(0x00ff);
-  const std::size_t vectorEnd = vectorKernels() ? end : 0;
-  for (; i + 16 <= vectorEnd; i += 16) {
+  for (; i + 16 <= end; i += 16) {
     const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     const __m128i x = load(cur + i), a = load(cur + i - 4), b = load(up + i), c = load(up + i - 4);
     const __m128i low = paethLanes(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
@@ -162,8 +175,30 @@ void paethSpan(const std::uint8_t* cur, const std::uint8_t* up, std::size_t begi
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                      _mm_packus_epi16(_mm_and_si128(low, lowBytes), _mm_and_si128(high, lowBytes)));
   }
+  paethSpanScalar(cur, up, i, end, out);
+}
 #endif
-  for (; i < end; ++i) out[i] = std::uint8_t(cur[i] - paethPredictor(cur[i - 4], up[i], up[i - 4]));
+
+// The writer's row kernels, in each form; the rows take the one chosen for this CPU.
+struct PngRowKernels {
+  void (*toStraightRgba)(const std::uint32_t* src, int width, bool premultiplied, bool opaque, std::uint32_t* out);
+  void (*paethSpan)(const std::uint8_t* cur, const std::uint8_t* up, std::size_t begin, std::size_t end,
+                    std::uint8_t* out);
+};
+
+const PngRowKernels& pngRowKernels() {
+  static constexpr KernelTables<PngRowKernels> tables{{toStraightRgbaScalar, paethSpanScalar},
+                                                      VANTOREL_SSE2_TABLE({toStraightRgbaSse2, paethSpanSse2})};
+  static const PngRowKernels& best = tables[bestKernelForm()];
+  return best;
+}
+
+void toStraightRgba(const std::uint32_t* src, int width, bool premultiplied, bool opaque, std::uint32_t* out) {
+  pngRowKernels().toStraightRgba(src, width, premultiplied, opaque, out);
+}
+
+void paethSpan(const std::uint8_t* cur, const std::uint8_t* up, std::size_t begin, std::size_t end, std::uint8_t* out) {
+  pngRowKernels().paethSpan(cur, up, begin, end, out);
 }
 
 // Up: the difference to the row above.

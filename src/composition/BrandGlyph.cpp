@@ -9,7 +9,7 @@
 #include "composition/ApertureMark.h"
 #include "model/Color.h"
 #include "raster/ContinuousRoundedRect.h"
-#include "raster/SoftLayers.h"
+#include "raster/SoftShapes.h"
 
 namespace vantorel {
 

@@ -8,6 +8,8 @@
 #include "composition/CanvasFrame.h"
 #include "composition/CanvasLook.h"
 #include "model/Color.h"
+#include "raster/Blur.h"
+#include "raster/PixelRows.h"
 #include "system/Workers.h"
 
 namespace vantorel {

@@ -9,7 +9,8 @@
 #include "composition/CanvasLayerKeys.h"
 #include "composition/CanvasRenderCache.h"
 #include "raster/ShapeCoverage.h"
-#include "raster/SoftLayers.h"
+#include "raster/ScaleUp.h"
+#include "raster/SoftShapes.h"
 
 namespace vantorel {
 

@@ -14,7 +14,7 @@
 #include "composition/WelcomeCanvasPainting.h"
 #include "model/Color.h"
 #include "raster/ContinuousRoundedRect.h"
-#include "raster/SoftLayers.h"
+#include "raster/SoftShapes.h"
 
 namespace vantorel {
 namespace {

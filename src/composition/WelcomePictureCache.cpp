@@ -15,7 +15,10 @@
 #include "model/Color.h"
 #include "raster/ContinuousRoundedRect.h"
 #include "raster/ShapeCoverage.h"
-#include "raster/SoftLayers.h"
+#include "raster/InteriorBands.h"
+#include "raster/PixelRows.h"
+#include "raster/ScaleUp.h"
+#include "raster/SoftShapes.h"
 
 namespace vantorel {
 

@@ -1,5 +1,9 @@
 #include "raster/AreaScale.h"
 
+// Sections: the taps of an area or a box along one axis · the pass down (plain, SSE2) · the pass
+// across (plain, SSE2) and their table of forms · rows from both passes · the region sampler ·
+// halving, padding and area scaling.
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,6 +33,26 @@ struct Taps {
   std::vector<quint32> weights;  // maxCount per output index
 };
 
+// Output index o's taps: the source pixels [lo, hi) overlaps (of source), each weighted by how
+// much of it lies inside, in 1/weightOne. Cumulative rounding keeps the sum exact, so flat areas
+// stay exactly flat.
+void setTaps(Taps& t, int o, double lo, double hi, int source) {
+  const int i0 = std::clamp(int(std::floor(lo)), 0, source - 1);
+  const int i1 = std::clamp(int(std::ceil(hi)), i0 + 1, source);
+  const int n = std::min(i1 - i0, t.maxCount);
+  int given = 0;
+  double covered = 0;
+  for (int k = 0; k < n; ++k) {
+    const int i = i0 + k;
+    covered += std::max(0.0, std::min(hi, i + 1.0) - std::max(lo, double(i)));
+    const int upTo = k == n - 1 ? weightOne : int(std::lround(covered / (hi - lo) * weightOne));
+    t.weights[size_t(o) * size_t(t.maxCount) + size_t(k)] = quint32(upTo - given);
+    given = upTo;
+  }
+  t.first[size_t(o)] = i0;
+  t.count[size_t(o)] = n;
+}
+
 Taps areaTaps(int source, int target) {
   Taps t;
   const double step = double(source) / target;
@@ -38,21 +62,7 @@ Taps areaTaps(int source, int target) {
   t.weights.assign(size_t(target) * size_t(t.maxCount), 0);
   for (int o = 0; o < target; ++o) {
     const double lo = o * step, hi = std::min(double(source), (o + 1) * step);
-    const int i0 = std::clamp(int(std::floor(lo)), 0, source - 1);
-    const int i1 = std::clamp(int(std::ceil(hi)), i0 + 1, source);
-    // Cumulative rounding keeps the sum exact, so flat areas stay exactly flat.
-    int given = 0;
-    double covered = 0;
-    const int n = std::min(i1 - i0, t.maxCount);
-    for (int k = 0; k < n; ++k) {
-      const int i = i0 + k;
-      covered += std::max(0.0, std::min(hi, i + 1.0) - std::max(lo, double(i)));
-      const int upTo = k == n - 1 ? weightOne : int(std::lround(covered / (hi - lo) * weightOne));
-      t.weights[size_t(o) * size_t(t.maxCount) + size_t(k)] = quint32(upTo - given);
-      given = upTo;
-    }
-    t.first[size_t(o)] = i0;
-    t.count[size_t(o)] = n;
+    setTaps(t, o, lo, hi, source);
   }
   return t;
 }
@@ -75,20 +85,7 @@ Taps boxTaps(int source, int first, int count, double origin, double k) {
       lo = edge;
       hi = edge + 1;
     }
-    const int i0 = std::clamp(int(std::floor(lo)), 0, source - 1);
-    const int i1 = std::clamp(int(std::ceil(hi)), i0 + 1, source);
-    const int n = std::min(i1 - i0, t.maxCount);
-    int given = 0;
-    double covered = 0;
-    for (int k2 = 0; k2 < n; ++k2) {
-      const int i = i0 + k2;
-      covered += std::max(0.0, std::min(hi, i + 1.0) - std::max(lo, double(i)));
-      const int upTo = k2 == n - 1 ? weightOne : int(std::lround(covered / (hi - lo) * weightOne));
-      t.weights[size_t(o) * size_t(t.maxCount) + size_t(k2)] = quint32(upTo - given);
-      given = upTo;
-    }
-    t.first[size_t(o)] = i0;
-    t.count[size_t(o)] = n;
+    setTaps(t, o, lo, hi, source);
   }
   return t;
 }
@@ -124,12 +121,24 @@ constexpr int columnShift = weightBits - 7;
 constexpr int pixelShift = weightBits + 7;
 
 // out[i] = sum over k of weights[k] * rows[k][i], in 1/128 of a level, for n bytes.
-void verticalPass(const uchar* const* rows, const qint32* weights, int pairs, size_t n, qint16* out) {
-  size_t i = 0;
+// The plain form, for bytes [from, n).
+void verticalPassFrom(const uchar* const* rows, const qint32* weights, int pairs, size_t from, size_t n, qint16* out) {
+  for (size_t i = from; i < n; ++i) {
+    qint32 sum = 1 << (columnShift - 1);
+    for (int k = 0; k < 2 * pairs; ++k) sum += weights[k] * rows[k][i];
+    out[i] = qint16(sum >> columnShift);
+  }
+}
+
+void verticalPassScalar(const uchar* const* rows, const qint32* weights, int pairs, size_t n, qint16* out) {
+  verticalPassFrom(rows, weights, pairs, 0, n, out);
+}
+
 #ifdef __SSE2__
+void verticalPassSse2(const uchar* const* rows, const qint32* weights, int pairs, size_t n, qint16* out) {
+  size_t i = 0;
   const __m128i zero = _mm_setzero_si128();
   const __m128i round = _mm_set1_epi32(1 << (columnShift - 1));
-  const size_t vectorEnd = vectorKernels() ? n : 0;
   auto pairWeights = [&](int k) {
     return _mm_set1_epi32(int(quint32(weights[2 * k]) | (quint32(weights[2 * k + 1]) << 16)));
   };
@@ -160,17 +169,13 @@ void verticalPass(const uchar* const* rows, const qint32* weights, int pairs, si
   if (pairs <= keptPairs) {
     __m128i w[keptPairs];
     for (int k = 0; k < pairs; ++k) w[k] = pairWeights(k);
-    for (; i + 16 <= vectorEnd; i += 16) sixteen(i, pairs, w);
+    for (; i + 16 <= n; i += 16) sixteen(i, pairs, w);
   } else {
-    for (; i + 16 <= vectorEnd; i += 16) sixteen(i, pairs, nullptr);
+    for (; i + 16 <= n; i += 16) sixteen(i, pairs, nullptr);
   }
-#endif
-  for (; i < n; ++i) {
-    qint32 sum = 1 << (columnShift - 1);
-    for (int k = 0; k < 2 * pairs; ++k) sum += weights[k] * rows[k][i];
-    out[i] = qint16(sum >> columnShift);
-  }
+  verticalPassFrom(rows, weights, pairs, i, n, out);
 }
+#endif
 
 // Per output pixel: where its taps start (in 16-bit lanes) and its weights as packed pairs, also
 // repeated across the four 32-bit lanes of a vector, so the vector loop multiplies by them as
@@ -200,7 +205,8 @@ PackedTaps packTaps(const Taps& taps, int pairs, int width) {
   return p;
 }
 
-void horizontalPassScalar(const qint16* column, const PackedTaps& taps, int pairs, int from, int width, uchar* out) {
+// The plain form, for output pixels [from, width).
+void horizontalPassFrom(const qint16* column, const PackedTaps& taps, int pairs, int from, int width, uchar* out) {
   const qint32* weights = taps.pairWeights.data() + size_t(from) * size_t(pairs);
   for (int x = from; x < width; ++x, weights += pairs) {
     const qint16* c = column + taps.offset[size_t(x)];
@@ -215,11 +221,14 @@ void horizontalPassScalar(const qint16* column, const PackedTaps& taps, int pair
 }
 
 // One output row from the vertically averaged one: each pixel sums its taps across.
-void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int width, uchar* out) {
-  int x = 0;
+void horizontalPassScalar(const qint16* column, const PackedTaps& taps, int pairs, int width, uchar* out) {
+  horizontalPassFrom(column, taps, pairs, 0, width, out);
+}
+
 #ifdef __SSE2__
-  // Two pixels at a time, each in its own four 32-bit sums, packed and stored together.
-  const int vectorEnd = vectorKernels() ? width : 0;
+// Two pixels at a time, each in its own four 32-bit sums, packed and stored together.
+void horizontalPassSse2(const qint16* column, const PackedTaps& taps, int pairs, int width, uchar* out) {
+  int x = 0;
   const __m128i round = _mm_set1_epi32(1 << (pixelShift - 1));
   const __m128i* weights = reinterpret_cast<const __m128i*>(taps.laneWeights.data());
   // Each pair's two pixels (a0 a1 a2 a3 b0 b1 b2 b3) as (a0 b0 a1 b1 ...), times its weights.
@@ -227,7 +236,7 @@ void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int
     const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
     return _mm_madd_epi16(_mm_unpacklo_epi16(ab, _mm_srli_si128(ab, 8)), _mm_loadu_si128(w));
   };
-  for (; x + 2 <= vectorEnd; x += 2) {
+  for (; x + 2 <= width; x += 2) {
     const qint16* c0 = column + taps.offset[size_t(x)];
     const qint16* c1 = column + taps.offset[size_t(x) + 1];
     const __m128i* w0 = weights + size_t(x) * size_t(pairs);
@@ -242,17 +251,31 @@ void horizontalPass(const qint16* column, const PackedTaps& taps, int pairs, int
     const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(s0, pixelShift), _mm_srai_epi32(s1, pixelShift));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(packed, packed));
   }
-#endif
-  horizontalPassScalar(column, taps, pairs, x, width, out);
+  horizontalPassFrom(column, taps, pairs, x, width, out);
 }
+#endif
+
+// The scaler's two passes over rows.
+struct AreaPasses {
+  void (*down)(const uchar* const* rows, const qint32* weights, int pairs, size_t n, qint16* out);
+  void (*across)(const qint16* column, const PackedTaps& taps, int pairs, int width, uchar* out);
+};
+
+const AreaPasses& areaPasses(KernelForm form) {
+  static constexpr KernelTables<AreaPasses> tables{
+      {verticalPassScalar, horizontalPassScalar},
+      VANTOREL_SSE2_TABLE({verticalPassSse2, horizontalPassSse2})};
+  return tables[form];
+}
+
 
 // Output rows [y0, y1) from the vertical taps down and the packed horizontal ones, each written
 // where rowOut(y) points. The taps may index a border of pad pixels around the image that repeat
 // its edge: an edge row stands in for the rows beyond it, and the vertically averaged row is
 // extended by its edge values, which is what averaging a padded copy down would give.
 template <typename RowOut>
-void separableRows(const QImage& image, int pad, const Taps& down, const PackedTaps& packed, int pairs, int width,
-                   int y0, int y1, RowOut rowOut) {
+void separableRows(const AreaPasses& passes, const QImage& image, int pad, const Taps& down, const PackedTaps& packed,
+                   int pairs, int width, int y0, int y1, RowOut rowOut) {
   clearUpperVectorState();
   const int sw = image.width(), sh = image.height();
   // The vertically averaged row in 1/128 of a level (so it fits a signed 16-bit lane), with
@@ -270,12 +293,12 @@ void separableRows(const QImage& image, int pad, const Taps& down, const PackedT
       rows[size_t(k)] = image.constScanLine(std::clamp((real ? first + k : first) - pad, 0, sh - 1));
       rowWeights[size_t(k)] = real ? qint32(down.weights[size_t(y) * size_t(down.maxCount) + size_t(k)]) : 0;
     }
-    verticalPass(rows.data(), rowWeights.data(), (count + 1) / 2, size_t(sw) * 4, inner);
+    passes.down(rows.data(), rowWeights.data(), (count + 1) / 2, size_t(sw) * 4, inner);
     for (int x = 0; x < pad; ++x) {
       std::copy_n(inner, 4, column.data() + 4 * x);
       std::copy_n(inner + size_t(sw - 1) * 4, 4, inner + size_t(sw + x) * 4);
     }
-    horizontalPass(column.data(), packed, pairs, width, rowOut(y));
+    passes.across(column.data(), packed, pairs, width, rowOut(y));
   }
 }
 
@@ -287,12 +310,13 @@ struct RegionSampler::Plan {
   QRectF frame;
   int left = 0, width = 0, pad = 0;
   double ky = 1;
+  const AreaPasses* passes = nullptr;
   Taps across;
   int pairs = 0;  // for the boxes down that ky gives
   PackedTaps packed;
 };
 
-RegionSampler::RegionSampler(const QImage& image, const QRectF& frame, int left, int width, int pad) {
+RegionSampler::RegionSampler(const QImage& image, const QRectF& frame, int left, int width, int pad, KernelForm form) {
   if (image.isNull() || width <= 0 || !(frame.width() > 0) || !(frame.height() > 0) || pad < 0) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return;
   const int w = image.width() + 2 * pad, h = image.height() + 2 * pad;
@@ -308,6 +332,7 @@ RegionSampler::RegionSampler(const QImage& image, const QRectF& frame, int left,
   plan->width = width;
   plan->pad = pad;
   plan->ky = ky;
+  plan->passes = &areaPasses(form);
   plan->across = boxTaps(w, left, width, frame.left(), kx);
   plan->pairs = (std::max(plan->across.maxCount, boxTaps(h, 0, 1, frame.top(), ky).maxCount) + 1) / 2;
   plan->packed = packTaps(plan->across, plan->pairs, width);
@@ -330,13 +355,13 @@ void RegionSampler::rowsInto(int top, int height, uchar* first, qsizetype stride
   const Taps down = boxTaps(p.image.height() + 2 * p.pad, top, height, p.frame.top(), p.ky);
   const int pairs = (std::max(p.across.maxCount, down.maxCount) + 1) / 2;
   const PackedTaps packed = pairs == p.pairs ? PackedTaps{} : packTaps(p.across, pairs, p.width);
-  separableRows(p.image, p.pad, down, pairs == p.pairs ? p.packed : packed, pairs, p.width, 0, height,
+  separableRows(*p.passes, p.image, p.pad, down, pairs == p.pairs ? p.packed : packed, pairs, p.width, 0, height,
                 [&](int y) { return first + y * stride; });
 }
 
-QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad) {
+QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad, KernelForm form) {
   if (region.isEmpty()) return {};
-  return RegionSampler(image, frame, region.left(), region.width(), pad).rows(region.top(), region.height());
+  return RegionSampler(image, frame, region.left(), region.width(), pad, form).rows(region.top(), region.height());
 }
 
 QImage halvedImage(const QImage& image) {
@@ -370,7 +395,7 @@ QImage padded(const QImage& image, int pad) {
   return out;
 }
 
-QImage areaScaled(const QImage& image, QSize target, int pad, int threads) {
+QImage areaScaled(const QImage& image, QSize target, int pad, int threads, KernelForm form) {
   if (image.isNull() || target.isEmpty() || target.width() > image.width() || target.height() > image.height() ||
       pad < 0)
     return {};
@@ -384,8 +409,9 @@ QImage areaScaled(const QImage& image, QSize target, int pad, int threads) {
   // Taps are taken in pairs (a missing partner weighs 0), which is how SSE2 multiplies and adds.
   const int pairs = (std::max(across.maxCount, down.maxCount) + 1) / 2;
   const PackedTaps packed = packTaps(across, pairs, target.width());
+  const AreaPasses& passes = areaPasses(form);
   inBands(target.height(), threads, [&](int y0, int y1) {
-    separableRows(image, 0, down, packed, pairs, target.width(), y0, y1, [&](int y) { return out.scanLine(y + pad) + size_t(pad) * 4; });
+    separableRows(passes, image, 0, down, packed, pairs, target.width(), y0, y1, [&](int y) { return out.scanLine(y + pad) + size_t(pad) * 4; });
   });
   repeatBorder(out, pad);
   out.setDevicePixelRatio(image.devicePixelRatio());

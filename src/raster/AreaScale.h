@@ -8,6 +8,8 @@
 #include <QSize>
 #include <memory>
 
+#include "system/VectorState.h"
+
 namespace vantorel {
 
 // An image of half the width and height (rounded down), each pixel the mean of a 2 × 2 block.
@@ -18,7 +20,9 @@ namespace vantorel {
 // pad pixels that repeat the outermost ones, so a bilinear draw of the inner part never blends
 // with anything outside it. image must be ARGB32_Premultiplied or RGB32; the result keeps its
 // format and is null when target is empty or larger than the image.
-[[nodiscard]] QImage areaScaled(const QImage& image, QSize target, int pad = 0, int threads = 1);
+// form picks the kernels (the same pixels either way).
+[[nodiscard]] QImage areaScaled(const QImage& image, QSize target, int pad = 0, int threads = 1,
+                                KernelForm form = bestKernelForm());
 
 // The device pixels of region, for image (its whole area) placed on frame in device pixels (axis
 // aligned, any fractional position and size), resampled in one pass: each pixel is the mean of
@@ -29,7 +33,8 @@ namespace vantorel {
 // format; null for an empty region or frame. With pad, image is sampled as if it lay inside a
 // border of pad pixels repeating its edge (as padded() makes, without the copy), and frame is
 // where that larger image lies.
-[[nodiscard]] QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad = 0);
+[[nodiscard]] QImage resampledRegion(const QImage& image, const QRectF& frame, const QRect& region, int pad = 0,
+                                     KernelForm form = bestKernelForm());
 
 // resampledRegion shared out by rows, as a renderer's bands ask for theirs: the taps across
 // columns [left, left + width) are worked out once, and each call of rows() gives the same
@@ -38,7 +43,8 @@ namespace vantorel {
 class RegionSampler {
  public:
   RegionSampler() = default;
-  RegionSampler(const QImage& image, const QRectF& frame, int left, int width, int pad = 0);
+  RegionSampler(const QImage& image, const QRectF& frame, int left, int width, int pad = 0,
+                KernelForm form = bestKernelForm());
   [[nodiscard]] bool isNull() const { return !plan_; }
   [[nodiscard]] QImage rows(int top, int height) const;
   // The same rows written where first points, stride bytes apart, in the image's format.

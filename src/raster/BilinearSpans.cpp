@@ -4,7 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
+#include "raster/SpanLoops_p.h"
 #include "system/VectorState.h"
 
 #ifdef __SSE2__
@@ -58,13 +60,33 @@ void clampedRun(quint32* out, int count, const uchar* bits, qsizetype stride, in
   }
 }
 
-// Every tap of the run lies inside the image: no clamping, two pixels per step.
+// The walk of a run inside an image under 32768 pixels a side, whose positions fit 32 bits: small
+// enough to pass in registers, as a run is often short (a tile's width) and the call frequent.
+struct InnerWalk {
+  int u, v, du, dv;
+};
+
+// Every tap of the run lies inside the image: no clamping.
 template <bool opaque>
-void innerRun(quint32* out, int count, const uchar* bits, qsizetype stride, Walk walk) {
-  int u = int(walk.u), v = int(walk.v);
-  const int du = int(walk.du), dv = int(walk.dv);
-  int i = 0;
+void innerRunScalar(quint32* out, int count, const uchar* bits, qsizetype stride, InnerWalk walk) {
+  int u = walk.u, v = walk.v;
+  const int du = walk.du, dv = walk.dv;
+  for (int i = 0; i < count; ++i, u += du, v += dv) {
+    const quint32* r0 = reinterpret_cast<const quint32*>(bits + stride * (v >> 16)) + (u >> 16);
+    const quint32* r1 = reinterpret_cast<const quint32*>(reinterpret_cast<const uchar*>(r0) + stride);
+    const quint32 fx = quint32(u >> 8) & 0xff, fy = quint32(v >> 8) & 0xff;
+    const quint32 px = bilinear(r0[0], r0[1], r1[0], r1[1], fx, fy);
+    out[i] = opaque ? px : sourceOver(px, out[i]);
+  }
+}
+
 #ifdef __SSE2__
+// The same two pixels per step.
+template <bool opaque>
+void innerRunSse2(quint32* out, int count, const uchar* bits, qsizetype stride, InnerWalk walk) {
+  int u = walk.u, v = walk.v;
+  const int du = walk.du, dv = walk.dv;
+  int i = 0;
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi16(128);  // rounds each weighting instead of truncating it
   const __m128i low8 = _mm_set1_epi32(0xff);
@@ -78,8 +100,7 @@ void innerRun(quint32* out, int count, const uchar* bits, qsizetype stride, Walk
   const __m128i step2 = _mm_setr_epi32(2 * du, 2 * dv, 2 * du, 2 * dv);
   const uchar* const base = bits;
   const qsizetype pitch = stride;
-  const int vectorEnd = vectorKernels() ? count : 0;
-  for (; i + 2 <= vectorEnd; i += 2) {
+  for (; i + 2 <= count; i += 2) {
     const __m128i f = _mm_and_si128(_mm_srli_epi32(walk2, 8), low8);
     const __m128i f16 = _mm_packs_epi32(f, f);  // fx0 fy0 fx1 fy1, twice
     const __m128i wyA = _mm_shuffle_epi32(_mm_shufflelo_epi16(f16, 0x55), 0x44);
@@ -106,29 +127,33 @@ void innerRun(quint32* out, int count, const uchar* bits, qsizetype stride, Walk
     u += 2 * du;
     v += 2 * dv;
   }
+  innerRunScalar<opaque>(out + i, count - i, bits, stride, InnerWalk{u, v, du, dv});
+}
 #endif
-  for (; i < count; ++i, u += du, v += dv) {
-    const quint32* r0 = reinterpret_cast<const quint32*>(bits + stride * (v >> 16)) + (u >> 16);
-    const quint32* r1 = reinterpret_cast<const quint32*>(reinterpret_cast<const uchar*>(r0) + stride);
-    const quint32 fx = quint32(u >> 8) & 0xff, fy = quint32(v >> 8) & 0xff;
-    const quint32 px = bilinear(r0[0], r0[1], r1[0], r1[1], fx, fy);
-    out[i] = opaque ? px : sourceOver(px, out[i]);
-  }
+
+// The inner runs, onto an opaque image (stored) and a translucent one (blended).
+struct InnerRuns {
+  void (*opaque)(quint32* out, int count, const uchar* bits, qsizetype stride, InnerWalk walk);
+  void (*over)(quint32* out, int count, const uchar* bits, qsizetype stride, InnerWalk walk);
+};
+
+const InnerRuns& innerRuns(KernelForm form) {
+  static constexpr KernelTables<InnerRuns> tables{
+      {innerRunScalar<true>, innerRunScalar<false>},
+      VANTOREL_SSE2_TABLE({innerRunSse2<true>, innerRunSse2<false>})};
+  return tables[form];
 }
 
 }  // namespace
 
 void drawBilinearSpans(QImage& target, QPoint targetOrigin, const QImage& image, const QTransform& imageToDevice,
-                       const std::vector<InteriorBand>& spans) {
-  const QImage::Format format = image.format();
-  if (image.isNull() || target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied) return;
-  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return;
-  if (!imageToDevice.isAffine() || !imageToDevice.isInvertible()) return;
-  clearUpperVectorState();
-  const QTransform toImage = imageToDevice.inverted();
+                       const std::vector<InteriorBand>& spans, KernelForm form) {
+  const std::optional<QTransform> inverse = spanLoopInverse(target, image, imageToDevice);
+  if (!inverse) return;
+  const QTransform& toImage = *inverse;
   const double du = toImage.m11() * fixedOne, dv = toImage.m12() * fixedOne;
   if (!(std::abs(du) < 1e6 * fixedOne) || !(std::abs(dv) < 1e6 * fixedOne)) return;  // nothing sensible to sample
-  const bool opaque = format == QImage::Format_RGB32;
+  const bool opaque = image.format() == QImage::Format_RGB32;
   const int w = image.width(), h = image.height();
   const uchar* bits = image.constBits();
   const qsizetype stride = image.bytesPerLine();
@@ -136,6 +161,7 @@ void drawBilinearSpans(QImage& target, QPoint targetOrigin, const QImage& image,
   const bool small = w < 32768 && h < 32768;
   const qint64 limitU = qint64(w - 1) * fixedOne, limitV = qint64(h - 1) * fixedOne;
   const QRect bounds(targetOrigin, target.size());
+  const InnerRuns& runs = innerRuns(form);
 
   // A turned row walks across many image rows; taken in columns of tileWidth device pixels, the
   // image rows a tile reads stay in the cache from one device row to the next. A run's positions
@@ -166,12 +192,12 @@ void drawBilinearSpans(QImage& target, QPoint targetOrigin, const QImage& image,
         const qint64 n = to - from - 1, eu = walk.u + n * walk.du, ev = walk.v + n * walk.dv;
         const bool inside = small && std::min(walk.u, eu) >= 0 && std::min(walk.v, ev) >= 0 &&
                             std::max(walk.u, eu) < limitU && std::max(walk.v, ev) < limitV;
-        if (inside && opaque)
-          innerRun<true>(out, to - from, bits, stride, walk);
-        else if (inside)
-          innerRun<false>(out, to - from, bits, stride, walk);
-        else
+        if (!inside) {
           clampedRun(out, to - from, bits, stride, w, h, walk, opaque);
+          continue;
+        }
+        const InnerWalk inner{int(walk.u), int(walk.v), int(walk.du), int(walk.dv)};
+        (opaque ? runs.opaque : runs.over)(out, to - from, bits, stride, inner);
       }
     }
   }

@@ -8,7 +8,8 @@
 #include <QPoint>
 #include <QTransform>
 
-#include "raster/SoftLayers.h"
+#include "raster/InteriorBands.h"
+#include "system/VectorState.h"
 
 namespace vantorel {
 
@@ -17,8 +18,9 @@ namespace vantorel {
 // device pixel centre samples the image as the platform's bilinear filter does (pixel centres at
 // half coordinates, the four nearest pixels weighted by distance). Taps falling outside the image
 // repeat its edge pixels; spans outside target are cut to it. image must be ARGB32_Premultiplied
-// or RGB32 and target ARGB32_Premultiplied; anything else draws nothing.
+// or RGB32 and target ARGB32_Premultiplied; anything else draws nothing. form picks the kernels
+// (the same pixels either way).
 void drawBilinearSpans(QImage& target, QPoint targetOrigin, const QImage& image, const QTransform& imageToDevice,
-                       const std::vector<InteriorBand>& spans);
+                       const std::vector<InteriorBand>& spans, KernelForm form = bestKernelForm());
 
 }  // namespace vantorel

@@ -1,6 +1,7 @@
 #include "raster/BoxSpans.h"
 
-// Sections: the box's taps along one axis · one pixel, plain · one pixel, SSE2 · the span walk.
+// Sections: the box's taps along one axis · one pixel, plain · one pixel, SSE2 · runs of pixels and
+// their table of forms · the span walk.
 //
 // Positions walk in 16.16 fixed point; each axis has at most four taps (a box of up to three
 // image pixels, which a level within 2× of its displayed size never exceeds), weighted in 1/2^14
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "raster/SpanLoops_p.h"
 #include "system/VectorState.h"
 
 #ifdef __SSE2__
@@ -134,14 +137,59 @@ inline quint32 vectorPixel(const Source& s, const AxisTaps& tx, const AxisTaps& 
 }
 #endif
 
+// One device row's run of n pixels from out on: box starts at (u, v), stepped by (stepU, stepV),
+// all in 16.16 image pixels.
+struct Run {
+  quint32* out;
+  int n;
+  qint64 u, v, stepU, stepV;
+  int widthX, normX, widthY, normY;
+  bool opaque;
+};
+
+// Both forms work on copies of the source and the run: the pixels they store could otherwise alias
+// the integers they keep reading.
+void plainRun(const Source& source, const Run& run) {
+  const Source s = source;
+  const Run r = run;
+  qint64 u = r.u, v = r.v;
+  for (int i = 0; i < r.n; ++i, u += r.stepU, v += r.stepV) {
+    const quint32 px = plainPixel(s, axisTaps(u, r.widthX, r.normX), axisTaps(v, r.widthY, r.normY));
+    r.out[i] = r.opaque ? (px | 0xff000000u) : sourceOver(px, r.out[i]);
+  }
+}
+
+#ifdef __SSE2__
+// A run whose boxes are at most two pixels wide and whose reads all lie inside the image.
+void narrowRunSse2(const Source& source, const Run& run) {
+  const Source s = source;
+  const Run r = run;
+  int iu = int(r.u), iv = int(r.v);
+  const int su = int(r.stepU), sv = int(r.stepV);
+  for (int i = 0; i < r.n; ++i, iu += su, iv += sv) {
+    const quint32 px = vectorPixel(s, threeTaps(iu, r.widthX, r.normX), threeTaps(iv, r.widthY, r.normY));
+    r.out[i] = r.opaque ? (px | 0xff000000u) : sourceOver(px, r.out[i]);
+  }
+}
+#endif
+
+// The run of narrow boxes inside the image; the plain form is the general loop.
+struct BoxRuns {
+  void (*narrow)(const Source& s, const Run& r);
+};
+
+const BoxRuns& boxRuns(KernelForm form) {
+  static constexpr KernelTables<BoxRuns> tables{
+      {plainRun},
+      VANTOREL_SSE2_TABLE({narrowRunSse2})};
+  return tables[form];
+}
+
 void drawSpans(QImage& target, QPoint targetOrigin, const QImage& image, const QTransform& imageToDevice,
-               const std::vector<InteriorBand>& spans, bool vector) {
-  const QImage::Format format = image.format();
-  if (image.isNull() || target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied) return;
-  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return;
-  if (!imageToDevice.isAffine() || !imageToDevice.isInvertible()) return;
-  clearUpperVectorState();
-  const QTransform toImage = imageToDevice.inverted();
+               const std::vector<InteriorBand>& spans, KernelForm form) {
+  const std::optional<QTransform> inverse = spanLoopInverse(target, image, imageToDevice);
+  if (!inverse) return;
+  const QTransform& toImage = *inverse;
   // Device pixels per image pixel along each image axis, hence the box's width there.
   const double kx = std::hypot(imageToDevice.m11(), imageToDevice.m12());
   const double ky = std::hypot(imageToDevice.m21(), imageToDevice.m22());
@@ -152,12 +200,13 @@ void drawSpans(QImage& target, QPoint targetOrigin, const QImage& image, const Q
   const int normX = int(std::lround(double(1 << 30) / widthX)), normY = int(std::lround(double(1 << 30) / widthY));
   const double du = toImage.m11() * fixedOne, dv = toImage.m12() * fixedOne;
   if (!(std::abs(du) < 1e6 * fixedOne) || !(std::abs(dv) < 1e6 * fixedOne)) return;
-  const bool opaque = format == QImage::Format_RGB32;
+  const bool opaque = image.format() == QImage::Format_RGB32;
   const Source s{image.constBits(), image.bytesPerLine(), image.width(), image.height()};
   const QRect bounds(targetOrigin, target.size());
   const qint64 stepU = std::llround(du), stepV = std::llround(dv);
   // Boxes of up to two pixels (every level within 2× of its size) take the vector path.
   const bool narrow = widthX <= 2 * fixedOne && widthY <= 2 * fixedOne;
+  const BoxRuns& runs = boxRuns(form);
 
   for (const InteriorBand& band : spans) {
     const int x0 = std::max(band.x0, bounds.left()), x1 = std::min(band.x1, bounds.right() + 1);
@@ -174,24 +223,11 @@ void drawSpans(QImage& target, QPoint targetOrigin, const QImage& image, const Q
       // The run is straight, so its taps (and the four-pixel reads) stay inside the image when
       // both of its ends do.
       const qint64 eu = u + qint64(n - 1) * stepU, ev = v + qint64(n - 1) * stepV;
-      const bool inside = vector && narrow && std::min(u, eu) >= 0 && std::min(v, ev) >= 0 &&
+      const bool inside = narrow && std::min(u, eu) >= 0 && std::min(v, ev) >= 0 &&
                           (std::max(u, eu) >> 16) + 4 <= s.w && (std::max(v, ev) >> 16) + 3 <= s.h &&
                           std::max(u, eu) < (qint64(1) << 31) && std::max(v, ev) < (qint64(1) << 31);
-#ifdef __SSE2__
-      if (inside) {
-        int iu = int(u), iv = int(v);
-        const int su32 = int(stepU), sv32 = int(stepV);
-        for (int i = 0; i < n; ++i, iu += su32, iv += sv32) {
-          const quint32 px = vectorPixel(s, threeTaps(iu, widthX, normX), threeTaps(iv, widthY, normY));
-          out[i] = opaque ? (px | 0xff000000u) : sourceOver(px, out[i]);
-        }
-        continue;
-      }
-#endif
-      for (int i = 0; i < n; ++i, u += stepU, v += stepV) {
-        const quint32 px = plainPixel(s, axisTaps(u, widthX, normX), axisTaps(v, widthY, normY));
-        out[i] = opaque ? (px | 0xff000000u) : sourceOver(px, out[i]);
-      }
+      const Run run{out, n, u, v, stepU, stepV, widthX, normX, widthY, normY, opaque};
+      (inside ? runs.narrow : plainRun)(s, run);
     }
   }
 }
@@ -199,13 +235,13 @@ void drawSpans(QImage& target, QPoint targetOrigin, const QImage& image, const Q
 }  // namespace
 
 void drawBoxFilteredSpans(QImage& target, QPoint targetOrigin, const QImage& image, const QTransform& imageToDevice,
-                          const std::vector<InteriorBand>& spans) {
-  drawSpans(target, targetOrigin, image, imageToDevice, spans, vectorKernels());
+                          const std::vector<InteriorBand>& spans, KernelForm form) {
+  drawSpans(target, targetOrigin, image, imageToDevice, spans, form);
 }
 
 void drawBoxFilteredSpansReference(QImage& target, QPoint targetOrigin, const QImage& image,
                                    const QTransform& imageToDevice, const std::vector<InteriorBand>& spans) {
-  drawSpans(target, targetOrigin, image, imageToDevice, spans, false);
+  drawSpans(target, targetOrigin, image, imageToDevice, spans, KernelForm::scalar);
 }
 
 }  // namespace vantorel

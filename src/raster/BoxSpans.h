@@ -10,7 +10,8 @@
 #include <QPoint>
 #include <QTransform>
 
-#include "raster/SoftLayers.h"
+#include "raster/InteriorBands.h"
+#include "system/VectorState.h"
 
 namespace vantorel {
 
@@ -19,11 +20,12 @@ namespace vantorel {
 // targetOrigin. Taps outside the image repeat its edge pixels; spans outside target are cut to
 // it. An opaque (RGB32) image is stored, any other is blended source-over. image must be
 // ARGB32_Premultiplied or RGB32 and target ARGB32_Premultiplied; anything else draws nothing.
+// form picks the kernels (the same pixels either way).
 void drawBoxFilteredSpans(QImage& target, QPoint targetOrigin, const QImage& image, const QTransform& imageToDevice,
-                          const std::vector<InteriorBand>& spans);
+                          const std::vector<InteriorBand>& spans, KernelForm form = bestKernelForm());
 
-// The same with the plain per-pixel loop only: the reference the vector loop is tested against
-// (drawBoxFilteredSpans takes it too while the vector kernels are switched off).
+// The same with the plain per-pixel loop only (KernelForm::scalar): the reference other
+// samplers are tested against.
 void drawBoxFilteredSpansReference(QImage& target, QPoint targetOrigin, const QImage& image,
                                    const QTransform& imageToDevice, const std::vector<InteriorBand>& spans);
 

@@ -18,7 +18,7 @@
 #include "raster/ContinuousRoundedRect.h"
 #include "widgets/Fonts.h"
 #include "model/Formatting.h"
-#include "raster/SoftLayers.h"
+#include "raster/SoftShapes.h"
 #include "widgets/MenuPicker.h"
 #include "widgets/Palette.h"
 #include "widgets/StepSlider.h"

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "composition/ScreenshotCanvas.h"
-#include "raster/SoftLayers.h"
+#include "raster/ScaleUp.h"
+#include "raster/SoftShapes.h"
 
 namespace vantorel {
 namespace {

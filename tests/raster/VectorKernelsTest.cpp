@@ -1,24 +1,241 @@
-// Every vector loop against its scalar twin, bit for bit, over random widths, start offsets and
-// pixel data: the scale-up of reduced layers, the area scaler and resampler, the bilinear span loop and the
-// PNG writer's Paeth filter. A difference in rounding or order between the two forms shows here
-// as differing bytes, on whichever machine runs the scalar form.
+// Every vector kernel against its plain reference form, bit for bit. The row kernels run over
+// every width from 1 to 111 (the vector loops' bodies and all their tails), from starts off any
+// alignment, between guard elements that must stay untouched; the image-level loops (the area
+// scaler and resampler, the span loops) over random sizes, transforms and pixels; the PNG writer's
+// rows by an exact round trip through Qt's reader. A difference in rounding or order between two
+// forms shows here as differing bytes.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QRandomGenerator>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "codecs/PngEncoder.h"
 #include "raster/AreaScale.h"
 #include "raster/BilinearSpans.h"
+#include "raster/Blur.h"
 #include "raster/BoxSpans.h"
-#include "codecs/PngEncoder.h"
+#include "raster/PixelRows.h"
+#include "raster/ScaleUp.h"
 #include "raster/ShapeCoverage.h"
-#include "raster/SoftLayers.h"
+#include "raster/SoftShapes.h"
 #include "system/VectorState.h"
 
 namespace vantorel {
 namespace {
+
+void requireVectorForm() {
+  if (!kernelFormAvailable(KernelForm::sse2)) GTEST_SKIP() << "no SSE2 form on this machine";
+}
+
+// count elements starting shift elements past the start of a 16-byte aligned block, with guard
+// elements of a fixed pattern before and after them: a kernel that reads its range only and
+// writes nowhere else leaves every guard as it was.
+template <typename T>
+class Guarded {
+ public:
+  static constexpr size_t guard = 8;
+  Guarded(size_t count, size_t shift) : count_(count), shift_(shift), storage_(2 * guard + shift + count) {
+    std::memset(storage_.data(), 0xa5, storage_.size() * sizeof(T));
+  }
+  T* data() { return storage_.data() + guard + shift_; }
+  const T* data() const { return storage_.data() + guard + shift_; }
+  T& operator[](size_t i) { return data()[i]; }
+  [[nodiscard]] bool guardsIntact() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(storage_.data());
+    const size_t first = (guard + shift_) * sizeof(T), last = first + count_ * sizeof(T);
+    for (size_t i = 0; i < storage_.size() * sizeof(T); ++i)
+      if ((i < first || i >= last) && bytes[i] != 0xa5) return false;
+    return true;
+  }
+  // Same bytes in the guarded range (floats compared as bits, so -0 and NaN count).
+  [[nodiscard]] bool sameAs(const Guarded& other) const {
+    return count_ == other.count_ && std::memcmp(data(), other.data(), count_ * sizeof(T)) == 0;
+  }
+
+ private:
+  size_t count_, shift_;
+  std::vector<T> storage_;
+};
+
+// Calls check(width, shift, random) for every width 1..111 and start 0..3 elements off alignment.
+template <typename Check>
+void sweepWidths(quint32 seed, const Check& check) {
+  QRandomGenerator random(seed);
+  for (int width = 1; width <= 111; ++width)
+    for (size_t shift = 0; shift < 4; ++shift) check(width, shift, random);
+}
+
+quint32 premultipliedPixel(QRandomGenerator& random, quint32 a) {
+  return (a << 24) | (random.bounded(a + 1) << 16) | (random.bounded(a + 1) << 8) | random.bounded(a + 1);
+}
+
+// Runs one kernel of a family in both forms on copies of the same inputs: run(kernels, out)
+// writes into out, which starts as the given contents with guards around it.
+template <typename T, typename Family, typename Run>
+void expectFormsAgree(const Family& scalar, const Family& vector, Guarded<T> out, const Run& run,
+                      const std::string& what) {
+  Guarded<T> a = out, b = out;
+  run(scalar, a);
+  run(vector, b);
+  EXPECT_TRUE(a.guardsIntact()) << "scalar form, " << what;
+  EXPECT_TRUE(b.guardsIntact()) << "vector form, " << what;
+  EXPECT_TRUE(a.sameAs(b)) << what;
+}
+
+std::string describe(const char* kernel, int width, size_t shift) {
+  return std::string(kernel) + ", " + std::to_string(width) + " wide, " + std::to_string(shift) + " off";
+}
+
+TEST(VectorKernels, ScaleUpRowsMatchTheirScalarForms) {
+  requireVectorForm();
+  const ScaleUpKernels& scalar = scaleUpKernels(KernelForm::scalar);
+  const ScaleUpKernels& vector = scaleUpKernels(KernelForm::sse2);
+  sweepWidths(11, [&](int width, size_t shift, QRandomGenerator& random) {
+    const size_t n = size_t(width);
+    const int lowWidth = 1 + int(random.bounded(30));
+    Guarded<quint32> low(size_t(lowWidth), shift), upper(n, shift), lower(n, (shift + 1) % 4);
+    for (int i = 0; i < lowWidth; ++i) low[size_t(i)] = random.generate();
+    for (size_t i = 0; i < n; ++i) {
+      upper[i] = random.generate();
+      lower[i] = random.generate();
+    }
+    std::vector<int> i0(n), i1(n);
+    std::vector<quint32> w(n);
+    for (size_t x = 0; x < n; ++x) {
+      i0[x] = int(random.bounded(lowWidth));
+      i1[x] = int(random.bounded(lowWidth));
+      w[x] = random.bounded(257);
+    }
+    expectFormsAgree(scalar, vector, Guarded<quint32>(n, shift), [&](const ScaleUpKernels& k, Guarded<quint32>& out) {
+      k.across(low.data(), i0.data(), i1.data(), w.data(), width, out.data());
+    }, describe("across", width, shift));
+    const quint32 wy = random.bounded(257);
+    expectFormsAgree(scalar, vector, Guarded<quint32>(n, shift), [&](const ScaleUpKernels& k, Guarded<quint32>& out) {
+      k.blendRows(upper.data(), lower.data(), wy, width, out.data());
+    }, describe("blend", width, shift));
+    // 16-bit channels over the whole range, the extremes among them, where a signed lane or a
+    // product's carry would go wrong first.
+    auto deepWord = [&] { return random.bounded(4) == 0 ? quint16(random.bounded(2) * 65535) : quint16(random.bounded(65536)); };
+    Guarded<quint16> deepLow(size_t(lowWidth) * 4, shift), deepUpper(4 * n, shift), deepLower(4 * n, 4 - shift);
+    for (size_t i = 0; i < size_t(lowWidth) * 4; ++i) deepLow[i] = deepWord();
+    for (size_t i = 0; i < 4 * n; ++i) {
+      deepUpper[i] = deepWord();
+      deepLower[i] = deepWord();
+    }
+    expectFormsAgree(scalar, vector, Guarded<quint16>(4 * n, shift), [&](const ScaleUpKernels& k, Guarded<quint16>& out) {
+      k.acrossDeep(deepLow.data(), i0.data(), i1.data(), w.data(), width, out.data());
+    }, describe("deep across", width, shift));
+    float offsets[8];
+    for (float& o : offsets) o = float(random.bounded(1.0));
+    const float deepWeight = float(random.bounded(1.0));
+    const int column = int(random.bounded(16));
+    expectFormsAgree(scalar, vector, Guarded<quint32>(n, shift), [&](const ScaleUpKernels& k, Guarded<quint32>& out) {
+      k.deepBlend(deepUpper.data(), deepLower.data(), deepWeight, offsets, column, width, out.data());
+    }, describe("deep blend", width, shift));
+  });
+}
+
+// The shadow's blend, over coverages that reach below 0 and above 1 as interpolation can, zeros
+// among them, colours of any opacity and every dither pattern; and the coverage runs it reads,
+// at every reduction, with negative and large pixel indices (a layer's grid may start left of the
+// picture).
+TEST(VectorKernels, SoftShapeRowsMatchTheirScalarForms) {
+  requireVectorForm();
+  const SoftShapeKernels& scalar = softShapeKernels(KernelForm::scalar);
+  const SoftShapeKernels& vector = softShapeKernels(KernelForm::sse2);
+  sweepWidths(19, [&](int width, size_t shift, QRandomGenerator& random) {
+    const size_t n = size_t(width);
+    Guarded<quint32> pixels(n, shift);
+    Guarded<float> cover(n, 3 - shift);
+    for (size_t i = 0; i < n; ++i) {
+      pixels[i] = premultipliedPixel(random, random.bounded(256));
+      cover[i] = random.bounded(8) == 0 ? 0.0f : float(random.bounded(1.2) - 0.1);
+    }
+    const float alpha = float(random.bounded(256));
+    const float colour[4] = {float(random.bounded(alpha + 1)), float(random.bounded(alpha + 1)),
+                             float(random.bounded(alpha + 1)), alpha};
+    const int x = int(random.bounded(16)) - 4, y = int(random.bounded(16)), coarseness = width % 3;
+    expectFormsAgree(scalar, vector, pixels, [&](const SoftShapeKernels& k, Guarded<quint32>& px) {
+      k.shade(px.data(), cover.data(), width, x, y, colour, coarseness);
+    }, describe("shade", width, shift));
+
+    const int factor = 1 + int(random.bounded(24)), start = int(random.bounded(6000)) - 600;
+    const float a = float(random.bounded(1.0)), d = float(random.bounded(2.0) - 1);
+    const float inv = 1.0f / float(factor), cell = float((start + 0.5f) / factor - 0.5f);
+    expectFormsAgree(scalar, vector, Guarded<float>(n, shift), [&](const SoftShapeKernels& k, Guarded<float>& out) {
+      k.coverageRun(a, d, start, width, inv, cell, out.data());
+    }, describe("coverage run", width, shift));
+  });
+}
+
+// Layers laid over a backdrop, with runs of clear and of opaque pixels (the vector loop's
+// shortcuts) among translucent ones, also against the coverage blend at full coverage, an
+// independently written source-over; and the material's saturation and white wash over
+// premultiplied 16-bit pixels: empty, opaque and translucent ones, channels at their alpha,
+// saturation that pushes colours past 0 and 1.
+TEST(VectorKernels, PixelRowsMatchTheirScalarForms) {
+  requireVectorForm();
+  const PixelRowKernels& scalar = pixelRowKernels(KernelForm::scalar);
+  const PixelRowKernels& vector = pixelRowKernels(KernelForm::sse2);
+  sweepWidths(23, [&](int width, size_t shift, QRandomGenerator& random) {
+    const size_t n = size_t(width);
+    Guarded<quint32> src(n, (shift + 2) % 4), dst(n, shift);
+    const int kind = width % 3;  // 0: any alpha; 1: mostly clear; 2: mostly opaque
+    for (size_t i = 0; i < n; ++i) {
+      const quint32 pick = random.bounded(4);
+      src[i] = premultipliedPixel(random, kind == 1 && pick ? 0 : kind == 2 && pick ? 255 : random.bounded(256));
+      dst[i] = premultipliedPixel(random, random.bounded(256));
+    }
+    Guarded<quint32> oracle = dst;
+    for (size_t i = 0; i < n; ++i) oracle[i] = coverageOver(src[i], dst[i], 255);
+    expectFormsAgree(scalar, vector, dst, [&](const PixelRowKernels& k, Guarded<quint32>& out) {
+      k.over(src.data(), out.data(), width);
+      EXPECT_TRUE(out.sameAs(oracle)) << describe("over against source-over", width, shift);
+    }, describe("over", width, shift));
+
+    Guarded<quint16> rgba(4 * n, shift);
+    for (size_t p = 0; p < 4 * n; p += 4) {
+      const int pick = int(random.bounded(4));
+      const quint16 a = pick == 0 ? 0 : pick == 1 ? 65535 : quint16(1 + random.bounded(65535));
+      for (size_t c = 0; c < 3; ++c) rgba[p + c] = random.bounded(5) == 0 ? a : quint16(random.bounded(a + 1));
+      rgba[p + 3] = a;
+    }
+    const float saturation = float(random.bounded(2.0)), white = float(random.bounded(1.0));
+    expectFormsAgree(scalar, vector, rgba, [&](const PixelRowKernels& k, Guarded<quint16>& px) {
+      k.saturateAndWash(px.data(), width, saturation, white);
+    }, describe("saturate and wash", width, shift));
+  });
+}
+
+// One line of the separable blur, over lines with long flat runs (as shape masks have) and
+// changes among them, so that windows are flat, straddle a change, or mix both in one vector.
+TEST(VectorKernels, BlurLineMatchesItsScalarForm) {
+  requireVectorForm();
+  const BlurKernels& scalar = blurKernels(KernelForm::scalar);
+  const BlurKernels& vector = blurKernels(KernelForm::sse2);
+  sweepWidths(29, [&](int width, size_t shift, QRandomGenerator& random) {
+    const int r = 1 + int(random.bounded(20));
+    std::vector<float> k(size_t(2 * r + 1));
+    for (float& v : k) v = float(random.bounded(0.2));
+    const size_t total = size_t(width + 2 * r);
+    Guarded<float> line(total, shift);
+    Guarded<int> runEnd(total, 3 - shift);
+    float value = 0;
+    for (size_t i = 0; i < total; ++i) {
+      if (random.bounded(6) == 0) value = random.bounded(3) == 0 ? float(random.bounded(1.0)) : float(random.bounded(2));
+      line[i] = value;
+    }
+    runEnd[total - 1] = int(total);
+    for (size_t i = total - 1; i-- > 0;) runEnd[i] = line[i] == line[i + 1] ? runEnd[i + 1] : int(i) + 1;
+    expectFormsAgree(scalar, vector, Guarded<float>(size_t(width), shift), [&](const BlurKernels& b, Guarded<float>& out) {
+      b.line(line.data(), runEnd.data(), k.data(), r, width, out.data());
+    }, describe("blur line", width, shift));
+  });
+}
 
 // Premultiplied pixels with random alpha (or opaque), inside a buffer that starts off any
 // alignment by offset pixels.
@@ -36,178 +253,21 @@ struct RandomImage {
   }
 };
 
-// Runs make once with the vector loops and once without, and compares what it returns.
+// Runs make in each form and compares what it returns.
 template <typename Make>
 void expectSameBothWays(Make make, const std::string& what) {
-  setVectorKernels(true);
-  const auto vector = make();
-  setVectorKernels(false);
-  const auto scalar = make();
-  setVectorKernels(true);
-  EXPECT_TRUE(vector == scalar) << what;
-}
-
-TEST(VectorKernels, ScaleUpRowsMatchTheirScalarForms) {
-  QRandomGenerator random(11);
-  for (int trial = 0; trial < 200; ++trial) {
-    const int count = int(random.bounded(70)), offset = int(random.bounded(4)), lowWidth = 1 + int(random.bounded(30));
-    std::vector<quint32> low(static_cast<size_t>(lowWidth)), upper(static_cast<size_t>(count + 4)), lower(static_cast<size_t>(count + 4));
-    for (auto* v : {&low, &upper, &lower})
-      for (quint32& px : *v) px = random.generate();
-    std::vector<int> i0(static_cast<size_t>(count)), i1(static_cast<size_t>(count));
-    std::vector<quint32> w(static_cast<size_t>(count));
-    for (int x = 0; x < count; ++x) {
-      i0[size_t(x)] = int(random.bounded(lowWidth));
-      i1[size_t(x)] = int(random.bounded(lowWidth));
-      w[size_t(x)] = random.bounded(257);
-    }
-    std::vector<quint32> a(static_cast<size_t>(count + 4)), b(static_cast<size_t>(count + 4));
-    upscaleAcrossRow(low.data(), i0.data(), i1.data(), w.data(), count, a.data() + offset);
-    upscaleAcrossRowScalar(low.data(), i0.data(), i1.data(), w.data(), count, b.data() + offset);
-    EXPECT_EQ(a, b) << "across, " << count << " pixels";
-    // 16-bit channels over the whole range, the extremes among them, where a signed lane or a
-    // product's carry would go wrong first.
-    std::vector<quint16> deepLow(size_t(lowWidth) * 4);
-    for (quint16& c : deepLow) c = random.bounded(4) == 0 ? quint16(random.bounded(2) * 65535) : quint16(random.bounded(65536));
-    std::vector<quint16> da(size_t(count + 4) * 4), db(da.size());
-    upscaleAcrossDeepRow(deepLow.data(), i0.data(), i1.data(), w.data(), count, da.data() + 4 * offset);
-    upscaleAcrossDeepRowScalar(deepLow.data(), i0.data(), i1.data(), w.data(), count, db.data() + 4 * offset);
-    EXPECT_EQ(da, db) << "deep across, " << count << " pixels";
-    std::vector<quint16> deepUpper(size_t(count + 4) * 4), deepLower(deepUpper.size());
-    for (auto* v : {&deepUpper, &deepLower})
-      for (quint16& c : *v) c = random.bounded(4) == 0 ? quint16(random.bounded(2) * 65535) : quint16(random.bounded(65536));
-    float offsets[8];
-    for (float& o : offsets) o = float(random.bounded(1.0));
-    const float deepWeight = float(random.bounded(1.0));
-    upscaleDeepBlendRow(deepUpper.data() + 4 * offset, deepLower.data(), deepWeight, offsets, offset, count, a.data());
-    upscaleDeepBlendRowScalar(deepUpper.data() + 4 * offset, deepLower.data(), deepWeight, offsets, offset, count, b.data());
-    EXPECT_EQ(a, b) << "deep blend, " << count << " pixels";
-    const quint32 wy = random.bounded(257);
-    upscaleBlendRows(upper.data() + offset, lower.data(), wy, count, a.data());
-    upscaleBlendRowsScalar(upper.data() + offset, lower.data(), wy, count, b.data());
-    EXPECT_EQ(a, b) << "blend, " << count << " pixels, weight " << wy;
-  }
-}
-
-// The shadow's blend, over coverages that reach below 0 and above 1 as interpolation can, zeros
-// among them, and colours of any opacity.
-TEST(VectorKernels, ShadowBlendMatchesItsScalarForm) {
-  QRandomGenerator random(19);
-  for (int trial = 0; trial < 200; ++trial) {
-    const int count = int(random.bounded(70)), offset = int(random.bounded(4)), x = int(random.bounded(16));
-    std::vector<quint32> pixels(size_t(count + 4));
-    for (quint32& px : pixels) {
-      const quint32 a = random.bounded(256);
-      px = (a << 24) | (random.bounded(a + 1) << 16) | (random.bounded(a + 1) << 8) | random.bounded(a + 1);
-    }
-    std::vector<float> cover(size_t(count + 4));
-    for (float& k : cover) k = random.bounded(8) == 0 ? 0.0f : float(random.bounded(1.2) - 0.1);
-    const float alpha = float(random.bounded(256));
-    const float colour[4] = {float(random.bounded(alpha + 1)), float(random.bounded(alpha + 1)),
-                             float(random.bounded(alpha + 1)), alpha};
-    std::vector<quint32> vector = pixels, scalar = pixels;
-    shadeRow(vector.data() + offset, cover.data() + offset, count, x, 0, colour, trial % 3);
-    shadeRowScalar(scalar.data() + offset, cover.data() + offset, count, x, 0, colour, trial % 3);
-    EXPECT_EQ(vector, scalar) << "trial " << trial;
-  }
-}
-
-// Layers laid over a backdrop, with runs of clear and of opaque pixels (the vector loop's
-// shortcuts) among translucent ones; both forms also agree with the coverage blend at full
-// coverage, an independently written source-over.
-TEST(VectorKernels, LayerOverMatchesItsScalarFormAndSourceOver) {
-  QRandomGenerator random(23);
-  auto premultiplied = [&](quint32 a) {
-    return (a << 24) | (random.bounded(a + 1) << 16) | (random.bounded(a + 1) << 8) | random.bounded(a + 1);
-  };
-  for (int trial = 0; trial < 200; ++trial) {
-    const int count = int(random.bounded(70)), offset = int(random.bounded(4));
-    std::vector<quint32> src(size_t(count + 4)), dst(size_t(count + 4));
-    const int kind = trial % 3;  // 0: any alpha; 1: mostly clear; 2: mostly opaque
-    for (quint32& px : src) {
-      const quint32 pick = random.bounded(4);
-      px = premultiplied(kind == 1 && pick ? 0 : kind == 2 && pick ? 255 : random.bounded(256));
-    }
-    for (quint32& px : dst) px = premultiplied(random.bounded(256));
-    std::vector<quint32> vector = dst, scalar = dst, oracle = dst;
-    overRow(src.data(), vector.data() + offset, count);
-    overRowScalar(src.data(), scalar.data() + offset, count);
-    for (int x = 0; x < count; ++x) oracle[size_t(x + offset)] = coverageOver(src[size_t(x)], dst[size_t(x + offset)], 255);
-    EXPECT_EQ(vector, scalar) << "trial " << trial;
-    EXPECT_EQ(scalar, oracle) << "trial " << trial;
-  }
-}
-
-// A blurred layer's row between cell centres, at every reduction and any start, with negative
-// and large pixel indices (a layer's grid may start left of the picture).
-TEST(VectorKernels, CoverageRunMatchesItsScalarForm) {
-  QRandomGenerator random(23);
-  for (int trial = 0; trial < 200; ++trial) {
-    const int factor = 1 + int(random.bounded(24)), count = int(random.bounded(40));
-    const int n = int(random.bounded(6000)) - 600;
-    const float a = float(random.bounded(1.0)), d = float(random.bounded(2.0) - 1);
-    const float inv = 1.0f / float(factor), cell = float((n + 0.5f) / factor - 0.5f);
-    std::vector<float> vector(size_t(count) + 4, -1), scalar = vector;
-    coverageRun(a, d, n, count, inv, cell, vector.data() + 1);
-    coverageRunScalar(a, d, n, count, inv, cell, scalar.data() + 1);
-    EXPECT_TRUE(std::memcmp(vector.data(), scalar.data(), vector.size() * sizeof(float)) == 0) << "trial " << trial;
-  }
-}
-
-// One line of the separable blur, over lines with long flat runs (as shape masks have) and
-// changes among them, so that windows are flat, straddle a change, or mix both in one vector.
-TEST(VectorKernels, BlurLineMatchesItsScalarForm) {
-  QRandomGenerator random(29);
-  for (int trial = 0; trial < 200; ++trial) {
-    const int r = 1 + int(random.bounded(20)), length = int(random.bounded(90));
-    std::vector<float> k(size_t(2 * r + 1));
-    for (float& v : k) v = float(random.bounded(0.2));
-    std::vector<float> line(size_t(length + 2 * r));
-    float value = 0;
-    for (float& v : line) {
-      if (random.bounded(6) == 0) value = random.bounded(3) == 0 ? float(random.bounded(1.0)) : float(random.bounded(2));
-      v = value;
-    }
-    std::vector<int> runEnd(line.size());
-    const int total = int(line.size());
-    if (total > 0) runEnd.back() = total;
-    for (int i = total - 2; i >= 0; --i) runEnd[size_t(i)] = line[size_t(i)] == line[size_t(i) + 1] ? runEnd[size_t(i) + 1] : i + 1;
-    std::vector<float> vector(size_t(length) + 1, -1), scalar = vector;
-    gaussianLine(line.data(), runEnd.data(), k.data(), r, length, vector.data());
-    gaussianLineScalar(line.data(), runEnd.data(), k.data(), r, 0, length, scalar.data());
-    EXPECT_TRUE(std::memcmp(vector.data(), scalar.data(), vector.size() * sizeof(float)) == 0) << "trial " << trial;
-  }
-}
-
-// The material's saturation and white wash over premultiplied 16-bit pixels: empty, opaque and
-// translucent ones, channels at their alpha, saturation that pushes colours past 0 and 1.
-TEST(VectorKernels, SaturateAndWashMatchesItsScalarForm) {
-  QRandomGenerator random(31);
-  for (int trial = 0; trial < 200; ++trial) {
-    const int count = int(random.bounded(40)), offset = int(random.bounded(3));
-    std::vector<quint16> pixels(size_t(count + 3) * 4);
-    for (size_t p = 0; p < pixels.size(); p += 4) {
-      const int kind = int(random.bounded(4));
-      const quint16 alpha = kind == 0 ? 0 : kind == 1 ? 65535 : quint16(1 + random.bounded(65535));
-      for (int c = 0; c < 3; ++c) pixels[p + size_t(c)] = random.bounded(5) == 0 ? alpha : quint16(random.bounded(alpha + 1));
-      pixels[p + 3] = alpha;
-    }
-    const float saturation = float(random.bounded(2.0)), white = float(random.bounded(1.0));
-    std::vector<quint16> vector = pixels, scalar = pixels;
-    saturateAndWashRow(vector.data() + 4 * offset, count, saturation, white);
-    saturateAndWashRowScalar(scalar.data() + 4 * offset, count, saturation, white);
-    EXPECT_EQ(vector, scalar) << "trial " << trial;
-  }
+  EXPECT_TRUE(make(KernelForm::scalar) == make(KernelForm::sse2)) << what;
 }
 
 TEST(VectorKernels, AreaScalerMatchesItsScalarForm) {
+  requireVectorForm();
   QRandomGenerator random(12);
   for (int trial = 0; trial < 40; ++trial) {
     const int w = 1 + int(random.bounded(90)), h = 1 + int(random.bounded(40));
     const RandomImage source(random, w, h, int(random.bounded(4)), trial % 3 == 0);
     const QSize target(1 + int(random.bounded(w)), 1 + int(random.bounded(h)));
     const int pad = int(random.bounded(3));
-    expectSameBothWays([&] { return areaScaled(source.image, target, pad).copy(); },
+    expectSameBothWays([&](KernelForm form) { return areaScaled(source.image, target, pad, 1, form); },
                        std::to_string(w) + "x" + std::to_string(h) + " to " + std::to_string(target.width()) + "x" +
                            std::to_string(target.height()));
     // The preview's resample at a fractional place, reducing or enlarging, over a region of any
@@ -216,13 +276,13 @@ TEST(VectorKernels, AreaScalerMatchesItsScalarForm) {
     const QRectF frame(random.bounded(5.0), random.bounded(5.0), (w + 2 * pad) * k, (h + 2 * pad) * k);
     const QRect region(int(random.bounded(4)), int(random.bounded(4)), 1 + int(random.bounded(int(frame.width()) + 2)),
                        1 + int(random.bounded(int(frame.height()) + 2)));
-    expectSameBothWays([&] { return resampledRegion(source.image, frame, region, pad).copy(); },
+    expectSameBothWays([&](KernelForm form) { return resampledRegion(source.image, frame, region, pad, form); },
                        std::to_string(w) + "x" + std::to_string(h) + " resampled by " + std::to_string(k));
   }
 }
 
 // Draws random screenshots, turned, scaled and moved so that runs both stay inside the image and
-// reach past its edge, through one span loop with and without its vector path.
+// reach past its edge, through one span loop in both forms.
 template <typename Draw>
 void expectSpanLoopSameBothWays(quint32 seed, int minSide, int widthRange, int heightRange, double minScale,
                                 double scaleRange, const Draw& draw) {
@@ -242,9 +302,9 @@ void expectSpanLoopSameBothWays(quint32 seed, int minSide, int widthRange, int h
     }
     const QPoint origin(int(random.bounded(3)), 0);
     expectSameBothWays(
-        [&] {
+        [&](KernelForm form) {
           QImage target = backdrop.image.copy();
-          draw(target, origin, source.image, toDevice, spans);
+          draw(target, origin, source.image, toDevice, spans, form);
           return target;
         },
         "trial " + std::to_string(trial));
@@ -252,21 +312,34 @@ void expectSpanLoopSameBothWays(quint32 seed, int minSide, int widthRange, int h
 }
 
 TEST(VectorKernels, BilinearSpansMatchTheirScalarForm) {
-  expectSpanLoopSameBothWays(13, 4, 60, 40, 0.6, 1.2, [](auto&... args) { drawBilinearSpans(args...); });
+  requireVectorForm();
+  expectSpanLoopSameBothWays(13, 4, 60, 40, 0.6, 1.2, [](auto&&... args) { drawBilinearSpans(args...); });
 }
 
 // The box loop's vector path takes boxes of up to two image pixels with every tap inside the
 // image; scales from 0.34 to 1.6 give it both, and boxes of up to three pixels that only the
 // plain loop draws. Its screenshots are mostly larger than the target.
 TEST(VectorKernels, BoxFilteredSpansMatchTheirScalarForm) {
-  expectSpanLoopSameBothWays(17, 8, 140, 100, 0.34, 1.26, [](auto&... args) { drawBoxFilteredSpans(args...); });
+  requireVectorForm();
+  expectSpanLoopSameBothWays(17, 8, 140, 100, 0.34, 1.26, [](auto&&... args) { drawBoxFilteredSpans(args...); });
 }
 
-TEST(VectorKernels, PngBytesDoNotDependOnTheVectorLoops) {
+// The writer's rows (the swap to straight RGBA and the Paeth filter) take their vector form here;
+// Qt's reader, written independently, must give back exactly the opaque pixels they were given,
+// at widths on both sides of every vector step.
+TEST(VectorKernels, PngRowsRoundTripExactly) {
   QRandomGenerator random(14);
-  for (const int w : {1, 3, 4, 5, 17, 33}) {
-    const RandomImage source(random, w, 9, int(random.bounded(4)), w % 2 == 1);
-    expectSameBothWays([&] { return encodePng(source.image, 1); }, std::to_string(w) + " wide");
+  for (const int w : {1, 3, 4, 5, 7, 8, 17, 33, 64, 111}) {
+    QImage source(w, 9, w % 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < source.height(); ++y) {
+      auto* row = reinterpret_cast<quint32*>(source.scanLine(y));
+      // Smooth runs with noise in them, so that every filter wins somewhere.
+      for (int x = 0; x < w; ++x) row[x] = 0xff000000u | (random.bounded(3) ? quint32(x * 0x030201) : random.generate());
+    }
+    const std::optional<QByteArray> png = encodePng(source, 1);
+    ASSERT_TRUE(png.has_value());
+    const QImage decoded = QImage::fromData(*png).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(decoded, source.convertToFormat(QImage::Format_ARGB32)) << w << " wide";
   }
 }
 

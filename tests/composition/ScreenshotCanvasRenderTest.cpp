@@ -7,15 +7,10 @@
 
 #include "composition/BackgroundPainting.h"
 #include "composition/ScreenshotCanvas.h"
+#include "tests/support/SolidImage.h"
 
 namespace vantorel {
 namespace {
-
-QImage solid(int w, int h, QColor c) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(c);
-  return image;
-}
 
 int channelDistance(QRgb a, QColor b) {
   return std::max({std::abs(qRed(a) - b.red()), std::abs(qGreen(a) - b.green()), std::abs(qBlue(a) - b.blue())});
@@ -34,7 +29,7 @@ TEST(ScreenshotCanvasRender, BackgroundAnchors) {
 }
 
 TEST(ScreenshotCanvasRender, ExportPictureShape) {
-  const QImage shot = solid(1600, 1000, QColor(200, 30, 30));
+  const QImage shot = solidImage(1600, 1000, QColor(200, 30, 30));
   for (bool bloom : {true, false}) {
     const QImage out = ScreenshotCanvas(shot, CaptureSettings{.rotation = 8, .glassHighlight = bloom})
                            .render({2400, 1488}, 1, 2);
@@ -45,12 +40,12 @@ TEST(ScreenshotCanvasRender, ExportPictureShape) {
   }
   // Without blooms and away from a narrow card, the right edge near the bottom is nearly colour 3.
   const CaptureSettings plain{.showTopBar = false, .glassHighlight = false};
-  const QImage out = ScreenshotCanvas(solid(100, 1000, Qt::red), plain).render({2400, 1488}, 1, 1);
+  const QImage out = ScreenshotCanvas(solidImage(100, 1000, Qt::red), plain).render({2400, 1488}, 1, 1);
   EXPECT_LE(channelDistance(out.pixel(2399, 1420), plain.background.colors[2].toQColor()), 4);
 }
 
 TEST(ScreenshotCanvasRender, CardCentredWithItsBarAndBorder) {
-  const QImage shot = solid(1000, 1000, QColor(200, 30, 30));
+  const QImage shot = solidImage(1000, 1000, QColor(200, 30, 30));
   const QColor red(200, 30, 30);
   for (bool bar : {true, false}) {
     for (bool border : {true, false}) {
@@ -84,7 +79,7 @@ TEST(ScreenshotCanvasRender, CardCentredWithItsBarAndBorder) {
 }
 
 TEST(ScreenshotCanvasRender, TiltTurnsClockwiseWithItsShadow) {
-  const QImage shot = solid(1000, 1000, QColor(200, 30, 30));
+  const QImage shot = solidImage(1000, 1000, QColor(200, 30, 30));
   auto isRed = [](QRgb px) { return qRed(px) > 180 && qGreen(px) < 60; };
   auto render = [&](double rotation) {
     return ScreenshotCanvas(shot, CaptureSettings{.shadowRadius = 0, .rotation = rotation, .showTopBar = false,
@@ -113,7 +108,7 @@ TEST(ScreenshotCanvasRender, TiltTurnsClockwiseWithItsShadow) {
 }
 
 TEST(ScreenshotCanvasRender, DegenerateInputsDoNotCrash) {
-  const QImage shot = solid(40, 20, Qt::blue);
+  const QImage shot = solidImage(40, 20, Qt::blue);
   EXPECT_EQ(ScreenshotCanvas(shot, CaptureSettings{.padding = 500}).render({680, 421.6}, 2, 2).size(), QSize(1360, 843));
   EXPECT_FALSE(ScreenshotCanvas(QImage(), CaptureSettings{}).render({680, 421.6}, 1, 1).isNull());
   EXPECT_TRUE(ScreenshotCanvas(shot, CaptureSettings{}).render({0, 0}, 1, 1).isNull());
@@ -170,7 +165,7 @@ TEST(ScreenshotCanvasRender, AnOpaqueScreenshotPaintsAsTheSameOneWithAlpha) {
 // colour and drawing the picture over it, the rounded corners, a fractional edge and the tilted
 // card's shadow at the canvas edge included.
 TEST(ScreenshotCanvasRender, RenderedOverABackdropAsAPainterDrawsTheFrameOverIt) {
-  const QImage shot = solid(640, 400, QColor(30, 90, 160));
+  const QImage shot = solidImage(640, 400, QColor(30, 90, 160));
   const QRgb backdrop = qRgb(236, 236, 238);
   for (const double scale : {1.0, 1.5, 2.0}) {
     SCOPED_TRACE(testing::Message() << "scale " << scale);
@@ -189,7 +184,7 @@ TEST(ScreenshotCanvasRender, RenderedOverABackdropAsAPainterDrawsTheFrameOverIt)
 }
 
 TEST(ScreenshotCanvasRender, CachedFramesMatchUncachedOnes) {
-  const QImage shot = solid(2880, 1800, QColor(40, 120, 200));
+  const QImage shot = solidImage(2880, 1800, QColor(40, 120, 200));
   CanvasRenderCache cache;
   for (double padding : {96.0, 60.0, 96.0}) {
     const CaptureSettings s{.padding = padding, .rotation = 3};
@@ -207,7 +202,7 @@ TEST(ScreenshotCanvasRender, CachedFramesMatchUncachedOnes) {
 // The preview's cache scales the backdrop up undithered: a warm frame must still be exactly what a
 // cold preview cache paints, and stay within a level or so of the export's dithered pixels.
 TEST(ScreenshotCanvasRender, PreviewFramesMatchColdPreviewFramesAndStayNearTheExport) {
-  const QImage shot = solid(2880, 1800, QColor(40, 120, 200));
+  const QImage shot = solidImage(2880, 1800, QColor(40, 120, 200));
   CanvasRenderCache cache(CanvasRenderCache::Use::preview);
   for (double padding : {96.0, 60.0, 96.0}) {
     const CaptureSettings s{.padding = padding, .rotation = 3};

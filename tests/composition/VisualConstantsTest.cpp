@@ -11,15 +11,10 @@
 #include "model/CanvasPreset.h"
 #include "composition/ScreenshotCanvas.h"
 #include "raster/ContinuousRoundedRect.h"
+#include "tests/support/SolidImage.h"
 
 namespace vantorel {
 namespace {
-
-QImage solid(int w, int h, QColor c) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(c);
-  return image;
-}
 
 double channel(QRgb p, int shift) { return double((p >> shift) & 0xff); }
 
@@ -29,7 +24,7 @@ TEST(VisualConstants, FrostingWashesTheBackdropWithWhite) {
   const CaptureSettings s{.shadowRadius = 0, .showBorder = false, .glassHighlight = false};
   const QSizeF canvas(1200, 744);
   const auto L = layoutScreenshotCanvas(canvas, {1600, 1000}, s);
-  const QImage out = ScreenshotCanvas(solid(1600, 1000, Qt::black), s).render(canvas, 1, 1);
+  const QImage out = ScreenshotCanvas(solidImage(1600, 1000, Qt::black), s).render(canvas, 1, 1);
   QImage backdrop(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
   QPainter p(&backdrop);
   paintCanvasBackground(p, s.background, QRectF(QPointF(0, 0), canvas));
@@ -61,7 +56,7 @@ TEST(VisualConstants, FrostingBlurRoundsTheGradientsBend) {
                           .glassHighlight = false};
   const double W = 2400, H = 1488, D = std::hypot(W, H);
   const auto L = layoutScreenshotCanvas({W, H}, {1600, 1000}, s);
-  const QImage out = ScreenshotCanvas(solid(1600, 1000, Qt::black), s).render({W, H}, 1, 2);
+  const QImage out = ScreenshotCanvas(solidImage(1600, 1000, Qt::black), s).render({W, H}, 1, 2);
   ASSERT_EQ(s.background.colors.size(), 3u);
   double stops[3][3];
   for (int j = 0; j < 3; ++j) {
@@ -115,7 +110,7 @@ TEST(VisualConstants, FrostingBlurRoundsTheGradientsBend) {
 // at each centre the other disc's blurred edge reaches in, by the normal distribution of the
 // distance to that edge (the discs are far larger than their blurs).
 TEST(VisualConstants, BloomsAtTheirCentres) {
-  const QImage narrow = solid(100, 1000, Qt::black);  // a narrow card leaves both centres on the background
+  const QImage narrow = solidImage(100, 1000, Qt::black);  // a narrow card leaves both centres on the background
   // A dark background shows the white bloom best, a light one the black.
   for (const CanvasPreset preset : {CanvasPreset::graphite, CanvasPreset::aurora}) {
     const CaptureSettings on{.background = background(preset), .shadowRadius = 0, .showTopBar = false};
@@ -144,7 +139,7 @@ TEST(VisualConstants, BloomsAtTheirCentres) {
 // The whole picture is clipped to a continuous rounded rectangle of radius 28: the alpha along
 // the corner is that shape's own area in each pixel (found by sampling it finely).
 TEST(VisualConstants, CanvasCornerRadius) {
-  const QImage out = ScreenshotCanvas(solid(160, 100, Qt::gray), CaptureSettings{}).render({600, 372}, 1, 1);
+  const QImage out = ScreenshotCanvas(solidImage(160, 100, Qt::gray), CaptureSettings{}).render({600, 372}, 1, 1);
   const QPainterPath shape = continuousRoundedRect(QRectF(0, 0, 600, 372), 28);
   auto area = [&](QPoint at) {
     int corners = 0;
@@ -166,7 +161,7 @@ TEST(VisualConstants, CanvasCornerRadius) {
 TEST(VisualConstants, TitleBarShade) {
   const CaptureSettings s{.padding = 60, .shadowRadius = 0, .glassHighlight = false};
   const auto L = layoutScreenshotCanvas({2400, 1488}, {1600, 1000}, s);
-  const QImage out = ScreenshotCanvas(solid(1600, 1000, Qt::black), s).render({2400, 1488}, 1, 2);
+  const QImage out = ScreenshotCanvas(solidImage(1600, 1000, Qt::black), s).render({2400, 1488}, 1, 2);
   for (double along : {0.3, 0.6, 0.9}) {
     const int x = int(L.topBar->left() + along * L.topBar->width());
     const QRgb bar = out.pixel(x, int(L.topBar->top()) + 2), plate = out.pixel(x, int(L.topBar->top()) - 2);

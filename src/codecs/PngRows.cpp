@@ -226,8 +226,8 @@ bool unfilterSse2(int filter, const uint8_t* filtered, const uint8_t* prior, uin
   }
 }
 
-bool unfilterPairSse2(int filter0, int filter1, const uint8_t* filtered0, const uint8_t* filtered1, const uint8_t* prior,
-                      uint8_t* out0, uint8_t* out1, size_t rowBytes, int bytesPerPixel) {
+bool unfilterPairSse2(int filter0, int filter1, const uint8_t* filtered0, const uint8_t* filtered1,
+                      const uint8_t* prior, uint8_t* out0, uint8_t* out1, size_t rowBytes, int bytesPerPixel) {
   if (filter0 == paeth && filter1 == paeth && bytesPerPixel == 4) {
     clearUpperVectorState();
     paethRowPairSse2(filtered0, filtered1, prior, out0, out1, rowBytes / 4);

@@ -139,10 +139,10 @@ TEST(PngRows, WriterRowsMatchTheScalarForm) {
     fillRandom(cur, bytes, random);
     fillRandom(up, bytes, random);
     const size_t begin = random.bounded(quint32(bytes)), end = begin + random.bounded(quint32(bytes - begin + 1));
-    for (const auto& [from, to] : {std::pair{size_t(0), bytes}, std::pair{begin, end}})
-      expectFormsAgree(scalar, vector, Guarded<uint8_t>(bytes, (shift + 2) % 4), [&](const PngRowFilters& k, auto& out) {
-        k.paethSpan(cur.data(), up.data(), from, to, out.data());
-      }, describe("Paeth", width, shift) + " over " + std::to_string(from) + ".." + std::to_string(to));
+    for (const auto& span : {std::pair{size_t(0), bytes}, std::pair{begin, end}})
+      expectFormsAgree(scalar, vector, Guarded<uint8_t>(bytes, (shift + 2) % 4), [&](const PngRowFilters& k, auto& o) {
+        k.paethSpan(cur.data(), up.data(), span.first, span.second, o.data());
+      }, describe("Paeth", width, shift) + " over " + std::to_string(span.first) + ".." + std::to_string(span.second));
   });
 }
 

@@ -4,8 +4,9 @@
 #include "codecs/PngRowFilters.h"
 #include "system/Workers.h"
 
-// Sections: unpremultiplying and filtering rows; deflating a band and ending it on a byte
-// boundary; joining the bands into one zlib stream; writing the chunks.
+// Sections: choosing each row's filter (the row kernels themselves are PngRowFilters');
+// deflating a band and ending it on a byte boundary; joining the bands into one zlib stream;
+// writing the chunks.
 //
 // Every row is Up- or Paeth-filtered, whichever leaves fewer non-zero bytes, and each band is
 // deflated by libdeflate at a level chosen from how its filtered bytes look: measured on the

@@ -194,7 +194,7 @@ const PngStages& pngStages() {
     for (int y = 0; y < s.height; ++y) {
       const uint8_t* in = s.filtered.data() + size_t(y) * (rowBytes + 1);
       const uint8_t* prior = y ? s.rows.data() + size_t(y - 1) * rowBytes : zeros.data();
-      (void)unfilterPngRow(in[0], in + 1, prior, s.rows.data() + size_t(y) * rowBytes, rowBytes, 4);
+      (void)pngRowKernels().unfilter(in[0], in + 1, prior, s.rows.data() + size_t(y) * rowBytes, rowBytes, 4);
     }
     return s;
   }();
@@ -218,6 +218,7 @@ void BM_PngStage2880_Inflate(benchmark::State& state) {
 
 // In pairs of rows, as the reader does.
 void BM_PngStage2880_Unfilter(benchmark::State& state) {
+  const PngRowKernels& kernels = pngRowKernels();
   const PngStages& s = pngStages();
   const size_t rowBytes = size_t(s.width) * 4;
   std::vector<uint8_t> out(s.rows.size());
@@ -229,35 +230,37 @@ void BM_PngStage2880_Unfilter(benchmark::State& state) {
       const uint8_t* b = a + rowBytes + 1;
       const uint8_t* prior = y ? out.data() + size_t(y - 1) * rowBytes : zeros.data();
       uint8_t* out0 = out.data() + size_t(y) * rowBytes;
-      (void)unfilterPngRowPair(a[0], b[0], a + 1, b + 1, prior, out0, out0 + rowBytes, rowBytes, 4);
+      (void)kernels.unfilterPair(a[0], b[0], a + 1, b + 1, prior, out0, out0 + rowBytes, rowBytes, 4);
     }
     if (y < s.height) {
       const uint8_t* a = s.filtered.data() + size_t(y) * (rowBytes + 1);
-      (void)unfilterPngRow(a[0], a + 1, out.data() + size_t(y - 1) * rowBytes, out.data() + size_t(y) * rowBytes,
-                           rowBytes, 4);
+      (void)kernels.unfilter(a[0], a + 1, out.data() + size_t(y - 1) * rowBytes, out.data() + size_t(y) * rowBytes,
+                             rowBytes, 4);
     }
     benchmark::DoNotOptimize(out.data());
   }
 }
 
 void BM_PngStage2880_Convert(benchmark::State& state) {
+  const PngRowKernels& kernels = pngRowKernels();
   const PngStages& s = pngStages();
   std::vector<uint32_t> out(size_t(s.width) * size_t(s.height));
   for (auto _ : state) {
     for (int y = 0; y < s.height; ++y)
-      rgbaToPremultipliedArgb(s.rows.data() + size_t(y) * size_t(s.width) * 4, out.data() + size_t(y) * size_t(s.width),
-                              s.width);
+      kernels.rgbaToPremultipliedArgb(s.rows.data() + size_t(y) * size_t(s.width) * 4,
+                                      out.data() + size_t(y) * size_t(s.width), s.width);
     benchmark::DoNotOptimize(out.data());
   }
 }
 
 // The pass over libheif's 5K RGBA buffer that makes it the ARGB32 the rest of the system draws.
 void BM_HeicStage5K_ToArgb(benchmark::State& state) {
+  const PngRowKernels& kernels = pngRowKernels();
   std::vector<uint8_t> rgba(size_t(benchWidth) * benchHeight * 4, 0xff);
   for (auto _ : state) {
     for (int y = 0; y < benchHeight; ++y) {
       uint8_t* row = rgba.data() + size_t(y) * benchWidth * 4;
-      rgbaToArgb(row, reinterpret_cast<uint32_t*>(row), benchWidth);
+      kernels.rgbaToArgb(row, reinterpret_cast<uint32_t*>(row), benchWidth);
     }
     benchmark::DoNotOptimize(rgba.data());
   }
@@ -265,14 +268,15 @@ void BM_HeicStage5K_ToArgb(benchmark::State& state) {
 
 // The decoder's own pass from libheif's planes to ARGB32 rows, for an opaque 5K picture.
 void BM_HeicStage5K_PlanesToArgb(benchmark::State& state) {
+  const PngRowKernels& kernels = pngRowKernels();
   const size_t plane = size_t(benchWidth) * benchHeight;
   std::vector<uint8_t> r(plane, 0x40), g(plane, 0x80), b(plane, 0xc0);
   std::vector<uint32_t> out(plane);
   for (auto _ : state) {
     for (int y = 0; y < benchHeight; ++y) {
       const size_t at = size_t(y) * benchWidth;
-      interleavePlanes(b.data() + at, g.data() + at, r.data() + at, nullptr, reinterpret_cast<uint8_t*>(out.data() + at),
-                       benchWidth);
+      kernels.interleavePlanes(b.data() + at, g.data() + at, r.data() + at, nullptr,
+                               reinterpret_cast<uint8_t*>(out.data() + at), benchWidth);
     }
     benchmark::DoNotOptimize(out.data());
   }

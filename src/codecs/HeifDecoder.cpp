@@ -197,19 +197,20 @@ PlanarDecode planarDecode(const heif_image_handle* handle, const heif_decoding_o
   image = largeBufferImage(width, height, format);
   if (image.isNull()) return PlanarDecode::failed;
   auto row = [](const Plane& p, int y) { return p.bytes + qsizetype(y) * p.stride; };
+  const PngRowKernels& kernels = pngRowKernels();
+  const auto toPixels = multiply ? kernels.rgbaToPremultipliedArgb : kernels.rgbaToArgb;
   for (int y = 0; y < height; ++y) {
     auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
     auto* bytes = reinterpret_cast<uint8_t*>(out);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     // An opaque pixel's four bytes in memory are blue, green, red and 255.
     if (!hasAlpha) {
-      interleavePlanes(row(*b, y), row(*g, y), row(*r, y), nullptr, bytes, width);
+      kernels.interleavePlanes(row(*b, y), row(*g, y), row(*r, y), nullptr, bytes, width);
       continue;
     }
 #endif
-    interleavePlanes(row(*r, y), row(*g, y), row(*b, y), hasAlpha ? row(*a, y) : nullptr, bytes, width);
-    if (multiply) rgbaToPremultipliedArgb(bytes, out, width);
-    else rgbaToArgb(bytes, out, width);
+    kernels.interleavePlanes(row(*r, y), row(*g, y), row(*b, y), hasAlpha ? row(*a, y) : nullptr, bytes, width);
+    toPixels(bytes, out, width);
   }
   return PlanarDecode::done;
 }
@@ -231,10 +232,11 @@ std::optional<QImage> interleavedDecode(const heif_image_handle* handle, const h
     api().heif_image_release(decoded);
     return std::nullopt;
   }
+  const PngRowKernels& kernels = pngRowKernels();
+  const auto toPixels = multiply ? kernels.rgbaToPremultipliedArgb : kernels.rgbaToArgb;
   for (int y = 0; y < height; ++y) {
     uint8_t* row = pixels + qsizetype(y) * stride;
-    if (multiply) rgbaToPremultipliedArgb(row, reinterpret_cast<uint32_t*>(row), width);
-    else rgbaToArgb(row, reinterpret_cast<uint32_t*>(row), width);
+    toPixels(row, reinterpret_cast<uint32_t*>(row), width);
   }
   QImage image(pixels, width, height, stride, format, releaseHeifImage, decoded);
   if (image.isNull()) {

@@ -242,11 +242,10 @@ PngFastDecode decodeCommonPng(const QByteArray& bytes, int maxSide) {
   uint8_t* second = first + rowBytes;
   std::memset(prior, 0, rowBytes);
   const qsizetype stride = image.bytesPerLine();
+  const PngRowKernels& kernels = pngRowKernels();
+  const auto toPixels = bpp == 3 ? kernels.rgbToArgb : srgb ? kernels.rgbaToPremultipliedArgb : kernels.rgbaToArgb;
   const auto convert = [&](const uint8_t* unfiltered, uint32_t y) {
-    auto* out = reinterpret_cast<uint32_t*>(buffer + qsizetype(y) * stride);
-    if (bpp == 3) rgbToArgb(unfiltered, out, int(width));
-    else if (srgb) rgbaToPremultipliedArgb(unfiltered, out, int(width));
-    else rgbaToArgb(unfiltered, out, int(width));
+    toPixels(unfiltered, reinterpret_cast<uint32_t*>(buffer + qsizetype(y) * stride), int(width));
   };
   // A pair of rows is read whole before either is written, and the pixels of each row end no
   // later than the filtered data of the row after it begins.
@@ -254,7 +253,7 @@ PngFastDecode decodeCommonPng(const QByteArray& bytes, int maxSide) {
   for (; y + 1 < height; y += 2) {
     const uint8_t* row0 = filtered + size_t(y) * (rowBytes + 1);
     const uint8_t* row1 = row0 + rowBytes + 1;
-    if (!unfilterPngRowPair(row0[0], row1[0], row0 + 1, row1 + 1, prior, first, second, rowBytes, bpp))
+    if (!kernels.unfilterPair(row0[0], row1[0], row0 + 1, row1 + 1, prior, first, second, rowBytes, bpp))
       return refused;
     convert(first, y);
     convert(second, y + 1);
@@ -262,7 +261,7 @@ PngFastDecode decodeCommonPng(const QByteArray& bytes, int maxSide) {
   }
   if (y < height) {
     const uint8_t* row = filtered + size_t(y) * (rowBytes + 1);
-    if (!unfilterPngRow(row[0], row + 1, prior, first, rowBytes, bpp)) return refused;
+    if (!kernels.unfilter(row[0], row + 1, prior, first, rowBytes, bpp)) return refused;
     convert(first, y);
   }
   if (!srgb) image.setColorSpace(*space);

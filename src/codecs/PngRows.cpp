@@ -26,11 +26,76 @@ inline uint32_t premultiplyChannel(uint32_t c, uint32_t a) {
   return (t + (t >> 8) + 0x80) >> 8;
 }
 
-void upRow(const uint8_t* filtered, const uint8_t* prior, uint8_t* out, size_t rowBytes) {
-  for (size_t i = 0; i < rowBytes; ++i) out[i] = uint8_t(filtered[i] + prior[i]);
+// The plain filters from byte start on; bytes before it are already in out.
+void unfilterTail(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* out, size_t rowBytes, int bpp,
+                  size_t start) {
+  for (size_t i = start; i < rowBytes; ++i) {
+    const int a = i >= size_t(bpp) ? out[i - bpp] : 0;
+    const int b = prior[i];
+    const int c = i >= size_t(bpp) ? prior[i - bpp] : 0;
+    int predicted = 0;
+    switch (filter) {
+      case sub: predicted = a; break;
+      case up: predicted = b; break;
+      case average: predicted = (a + b) >> 1; break;
+      case paeth: predicted = paethPredictor(a, b, c); break;
+      default: break;
+    }
+    out[i] = uint8_t(filtered[i] + predicted);
+  }
+}
+
+bool unfilterScalar(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* out, size_t rowBytes,
+                    int bytesPerPixel) {
+  if (filter < none || filter > paeth) return false;
+  if (filter == none) {
+    std::memcpy(out, filtered, rowBytes);
+    return true;
+  }
+  unfilterTail(filter, filtered, prior, out, rowBytes, bytesPerPixel, 0);
+  return true;
+}
+
+bool unfilterPairScalar(int filter0, int filter1, const uint8_t* filtered0, const uint8_t* filtered1,
+                        const uint8_t* prior, uint8_t* out0, uint8_t* out1, size_t rowBytes, int bytesPerPixel) {
+  return unfilterScalar(filter0, filtered0, prior, out0, rowBytes, bytesPerPixel) &&
+         unfilterScalar(filter1, filtered1, out0, out1, rowBytes, bytesPerPixel);
+}
+
+void rgbaToPremultipliedArgbScalar(const uint8_t* in, uint32_t* out, int width) {
+  for (int x = 0; x < width; ++x, in += 4) {
+    const uint32_t a = in[3];
+    out[x] = (a << 24) | (premultiplyChannel(in[0], a) << 16) | (premultiplyChannel(in[1], a) << 8) |
+             premultiplyChannel(in[2], a);
+  }
+}
+
+void rgbaToArgbScalar(const uint8_t* in, uint32_t* out, int width) {
+  for (int x = 0; x < width; ++x, in += 4)
+    out[x] = (uint32_t(in[3]) << 24) | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+}
+
+void rgbToArgb(const uint8_t* in, uint32_t* out, int width) {
+  for (int x = 0; x < width; ++x, in += 3)
+    out[x] = 0xff000000u | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+}
+
+void interleavePlanesScalar(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, uint8_t* out,
+                            int width) {
+  for (int x = 0; x < width; ++x, out += 4) {
+    out[0] = p0[x];
+    out[1] = p1[x];
+    out[2] = p2[x];
+    out[3] = p3 ? p3[x] : 255;
+  }
 }
 
 #ifdef __SSE2__
+
+// Left to the compiler, which vectorises it: no byte depends on another.
+void upRow(const uint8_t* filtered, const uint8_t* prior, uint8_t* out, size_t rowBytes) {
+  for (size_t i = 0; i < rowBytes; ++i) out[i] = uint8_t(filtered[i] + prior[i]);
+}
 
 inline __m128i loadPixel(const uint8_t* p, int) {
   uint32_t value = 0;
@@ -139,42 +204,8 @@ void paethRowPairSse2(const uint8_t* filtered0, const uint8_t* filtered1, const 
   }
 }
 
-#endif
-
-// The plain filters from byte start on; bytes before it are already in out.
-void unfilterTail(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* out, size_t rowBytes, int bpp,
-                  size_t start) {
-  for (size_t i = start; i < rowBytes; ++i) {
-    const int a = i >= size_t(bpp) ? out[i - bpp] : 0;
-    const int b = prior[i];
-    const int c = i >= size_t(bpp) ? prior[i - bpp] : 0;
-    int predicted = 0;
-    switch (filter) {
-      case sub: predicted = a; break;
-      case up: predicted = b; break;
-      case average: predicted = (a + b) >> 1; break;
-      case paeth: predicted = paethPredictor(a, b, c); break;
-      default: break;
-    }
-    out[i] = uint8_t(filtered[i] + predicted);
-  }
-}
-
-}  // namespace
-
-bool unfilterPngRowPlain(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* out, size_t rowBytes,
-                         int bytesPerPixel) {
-  if (filter < none || filter > paeth) return false;
-  if (filter == none) {
-    std::memcpy(out, filtered, rowBytes);
-    return true;
-  }
-  unfilterTail(filter, filtered, prior, out, rowBytes, bytesPerPixel, 0);
-  return true;
-}
-
-bool unfilterPngRow(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* out, size_t rowBytes,
-                    int bytesPerPixel) {
+bool unfilterSse2(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* out, size_t rowBytes,
+                  int bytesPerPixel) {
   switch (filter) {
     case none:
       std::memcpy(out, filtered, rowBytes);
@@ -185,12 +216,8 @@ bool unfilterPngRow(int filter, const uint8_t* filtered, const uint8_t* prior, u
     case sub:
     case average:
     case paeth: {
-#ifdef __SSE2__
       clearUpperVectorState();
       const size_t done = unfilterPixelsSse2(filter, filtered, prior, out, rowBytes, bytesPerPixel);
-#else
-      const size_t done = 0;
-#endif
       unfilterTail(filter, filtered, prior, out, rowBytes, bytesPerPixel, done);
       return true;
     }
@@ -199,30 +226,19 @@ bool unfilterPngRow(int filter, const uint8_t* filtered, const uint8_t* prior, u
   }
 }
 
-bool unfilterPngRowPair(int filter0, int filter1, const uint8_t* filtered0, const uint8_t* filtered1,
-                        const uint8_t* prior, uint8_t* out0, uint8_t* out1, size_t rowBytes, int bytesPerPixel) {
-#ifdef __SSE2__
+bool unfilterPairSse2(int filter0, int filter1, const uint8_t* filtered0, const uint8_t* filtered1,
+                      const uint8_t* prior, uint8_t* out0, uint8_t* out1, size_t rowBytes, int bytesPerPixel) {
   if (filter0 == paeth && filter1 == paeth && bytesPerPixel == 4) {
     clearUpperVectorState();
     paethRowPairSse2(filtered0, filtered1, prior, out0, out1, rowBytes / 4);
     return true;
   }
-#endif
-  return unfilterPngRow(filter0, filtered0, prior, out0, rowBytes, bytesPerPixel) &&
-         unfilterPngRow(filter1, filtered1, out0, out1, rowBytes, bytesPerPixel);
+  return unfilterSse2(filter0, filtered0, prior, out0, rowBytes, bytesPerPixel) &&
+         unfilterSse2(filter1, filtered1, out0, out1, rowBytes, bytesPerPixel);
 }
 
-void rgbaToPremultipliedArgbPlain(const uint8_t* in, uint32_t* out, int width) {
-  for (int x = 0; x < width; ++x, in += 4) {
-    const uint32_t a = in[3];
-    out[x] = (a << 24) | (premultiplyChannel(in[0], a) << 16) | (premultiplyChannel(in[1], a) << 8) |
-             premultiplyChannel(in[2], a);
-  }
-}
-
-void rgbaToPremultipliedArgb(const uint8_t* in, uint32_t* out, int width) {
+void rgbaToPremultipliedArgbSse2(const uint8_t* in, uint32_t* out, int width) {
   int x = 0;
-#ifdef __SSE2__
   clearUpperVectorState();
   const __m128i zero = _mm_setzero_si128();
   const __m128i rgbLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
@@ -249,46 +265,22 @@ void rgbaToPremultipliedArgb(const uint8_t* in, uint32_t* out, int width) {
     const __m128i high = premultiplyTwo(_mm_unpackhi_epi8(v, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
   }
-#endif
-  rgbaToPremultipliedArgbPlain(in + size_t(x) * 4, out + x, width - x);
+  rgbaToPremultipliedArgbScalar(in + size_t(x) * 4, out + x, width - x);
 }
 
-void rgbaToArgbPlain(const uint8_t* in, uint32_t* out, int width) {
-  for (int x = 0; x < width; ++x, in += 4)
-    out[x] = (uint32_t(in[3]) << 24) | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
-}
-
-void rgbaToArgb(const uint8_t* in, uint32_t* out, int width) {
+void rgbaToArgbSse2(const uint8_t* in, uint32_t* out, int width) {
   int x = 0;
-#ifdef __SSE2__
   clearUpperVectorState();
   for (; x + 4 <= width; x += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(x) * 4));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), swapRedBlue(v));
   }
-#endif
-  rgbaToArgbPlain(in + size_t(x) * 4, out + x, width - x);
+  rgbaToArgbScalar(in + size_t(x) * 4, out + x, width - x);
 }
 
-void rgbToArgb(const uint8_t* in, uint32_t* out, int width) {
-  for (int x = 0; x < width; ++x, in += 3)
-    out[x] = 0xff000000u | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
-}
-
-void interleavePlanesPlain(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, uint8_t* out,
-                           int width) {
-  for (int x = 0; x < width; ++x, out += 4) {
-    out[0] = p0[x];
-    out[1] = p1[x];
-    out[2] = p2[x];
-    out[3] = p3 ? p3[x] : 255;
-  }
-}
-
-void interleavePlanes(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, uint8_t* out,
-                      int width) {
+void interleavePlanesSse2(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, uint8_t* out,
+                          int width) {
   int x = 0;
-#ifdef __SSE2__
   clearUpperVectorState();
   const __m128i opaque = _mm_set1_epi8(char(0xff));
   for (; x + 16 <= width; x += 16) {
@@ -302,8 +294,20 @@ void interleavePlanes(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, c
     _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab1, cd1));
     _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab1, cd1));
   }
+  interleavePlanesScalar(p0 + x, p1 + x, p2 + x, p3 ? p3 + x : nullptr, out + size_t(x) * 4, width - x);
+}
+
 #endif
-  interleavePlanesPlain(p0 + x, p1 + x, p2 + x, p3 ? p3 + x : nullptr, out + size_t(x) * 4, width - x);
+
+}  // namespace
+
+const PngRowKernels& pngRowKernels(KernelForm form) {
+  static constexpr KernelTables<PngRowKernels> tables{
+      {unfilterScalar, unfilterPairScalar, rgbaToPremultipliedArgbScalar, rgbaToArgbScalar, rgbToArgb,
+       interleavePlanesScalar},
+      VANTOREL_SSE2_TABLE({unfilterSse2, unfilterPairSse2, rgbaToPremultipliedArgbSse2, rgbaToArgbSse2, rgbToArgb,
+                           interleavePlanesSse2})};
+  return tables[form];
 }
 
 }  // namespace vantorel

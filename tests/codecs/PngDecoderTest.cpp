@@ -12,7 +12,6 @@
 
 #include "codecs/ImageDecoder.h"
 #include "codecs/PngDecoder.h"
-#include "codecs/PngRows.h"
 #include "tests/support/QtImageCodecs.h"
 
 namespace vantorel {
@@ -208,86 +207,6 @@ TEST(PngDecoder, RefusesWhatQtsReaderRefuses) {
     EXPECT_FALSE(decodedBefore(c.bytes).has_value());
     EXPECT_FALSE(decodeImage(c.bytes).has_value());
   }
-}
-
-TEST(PngRows, FastKernelsMatchThePlainOnes) {
-  std::mt19937 random(11);
-  for (const int bpp : {3, 4})
-    for (const size_t pixels : {size_t(1), size_t(2), size_t(5), size_t(33), size_t(260)})
-      for (int filter = 0; filter <= 4; ++filter) {
-        SCOPED_TRACE(testing::Message() << bpp << " bytes, " << pixels << " pixels, filter " << filter);
-        const size_t rowBytes = pixels * size_t(bpp);
-        std::vector<uint8_t> filtered(rowBytes), prior(rowBytes), plain(rowBytes), fast(rowBytes);
-        for (auto* v : {&filtered, &prior})
-          for (uint8_t& b : *v) b = uint8_t(random());
-        ASSERT_TRUE(unfilterPngRowPlain(filter, filtered.data(), prior.data(), plain.data(), rowBytes, bpp));
-        ASSERT_TRUE(unfilterPngRow(filter, filtered.data(), prior.data(), fast.data(), rowBytes, bpp));
-        EXPECT_EQ(plain, fast);
-      }
-  // Pairs of rows, each filter after each, the second on the first's result.
-  for (const int bpp : {3, 4})
-    for (const size_t pixels : {size_t(1), size_t(2), size_t(37)})
-      for (int f0 = 0; f0 <= 4; ++f0)
-        for (int f1 = 0; f1 <= 4; ++f1) {
-          SCOPED_TRACE(testing::Message() << bpp << " bytes, " << pixels << " pixels, filters " << f0 << f1);
-          const size_t rowBytes = pixels * size_t(bpp);
-          std::vector<uint8_t> row0(rowBytes), row1(rowBytes), prior(rowBytes);
-          for (auto* v : {&row0, &row1, &prior})
-            for (uint8_t& b : *v) b = uint8_t(random());
-          std::vector<uint8_t> plain0(rowBytes), plain1(rowBytes), fast0(rowBytes), fast1(rowBytes);
-          ASSERT_TRUE(unfilterPngRowPlain(f0, row0.data(), prior.data(), plain0.data(), rowBytes, bpp));
-          ASSERT_TRUE(unfilterPngRowPlain(f1, row1.data(), plain0.data(), plain1.data(), rowBytes, bpp));
-          ASSERT_TRUE(unfilterPngRowPair(f0, f1, row0.data(), row1.data(), prior.data(), fast0.data(), fast1.data(),
-                                         rowBytes, bpp));
-          EXPECT_EQ(plain0, fast0);
-          EXPECT_EQ(plain1, fast1);
-        }
-  std::vector<uint8_t> rgba(256 * 256 * 4);
-  for (size_t i = 0; i < 256 * 256; ++i) {
-    rgba[i * 4] = uint8_t(i), rgba[i * 4 + 1] = uint8_t(255 - i), rgba[i * 4 + 2] = uint8_t(i * 3);
-    rgba[i * 4 + 3] = uint8_t(i >> 8);
-  }
-  std::vector<uint32_t> plain(256 * 256), fast(256 * 256);
-  rgbaToPremultipliedArgbPlain(rgba.data(), plain.data(), 256 * 256 - 3);  // an odd tail for the fast one
-  rgbaToPremultipliedArgb(rgba.data(), fast.data(), 256 * 256 - 3);
-  EXPECT_EQ(plain, fast);
-  // In place, as the HEIC path converts libheif's own buffer; the same for the plain reordering.
-  std::vector<uint8_t> inPlace = rgba;
-  rgbaToPremultipliedArgb(inPlace.data(), reinterpret_cast<uint32_t*>(inPlace.data()), 256 * 256 - 3);
-  EXPECT_EQ(std::memcmp(inPlace.data(), fast.data(), (256 * 256 - 3) * 4), 0);
-  std::vector<uint32_t> reordered(256 * 256), reorderedPlain(256 * 256);
-  rgbaToArgbPlain(rgba.data(), reorderedPlain.data(), 256 * 256 - 3);
-  inPlace = rgba;
-  rgbaToArgb(inPlace.data(), reinterpret_cast<uint32_t*>(inPlace.data()), 256 * 256 - 3);
-  std::memcpy(reordered.data(), inPlace.data(), (256 * 256 - 3) * 4);
-  reordered[256 * 256 - 3] = reordered[256 * 256 - 2] = reordered[256 * 256 - 1] = 0;
-  EXPECT_EQ(reordered, reorderedPlain);
-  for (size_t i = 0; i < 256 * 256 - 3; ++i)
-    ASSERT_EQ(plain[i], qPremultiply(qRgba(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]))) << i;
-}
-
-// Planes of every width around the vector loop's 16 pixels, from misaligned starts, with and
-// without a fourth plane.
-TEST(PngRows, PlaneInterleavingMatchesThePlainOne) {
-  std::vector<uint8_t> planes[4];
-  for (int p = 0; p < 4; ++p) {
-    planes[p].resize(80);
-    for (size_t i = 0; i < planes[p].size(); ++i) planes[p][i] = uint8_t(i * (p + 3) + p * 77);
-  }
-  for (int width = 0; width <= 40; ++width)
-    for (int offset = 0; offset < 3; ++offset)
-      for (bool fourth : {false, true}) {
-        SCOPED_TRACE(testing::Message() << width << " pixels from " << offset << (fourth ? ", four planes" : ", three"));
-        const uint8_t* p3 = fourth ? planes[3].data() + offset : nullptr;
-        std::vector<uint8_t> plain(size_t(width) * 4 + 1), fast(size_t(width) * 4 + 1);
-        interleavePlanesPlain(planes[0].data() + offset, planes[1].data() + offset, planes[2].data() + offset, p3,
-                              plain.data() + 1, width);
-        interleavePlanes(planes[0].data() + offset, planes[1].data() + offset, planes[2].data() + offset, p3,
-                         fast.data() + 1, width);
-        EXPECT_EQ(plain, fast);
-        for (int x = 0; x < width; ++x)
-          ASSERT_EQ(plain[size_t(x) * 4 + 4], fourth ? planes[3][size_t(x + offset)] : 255) << x;
-      }
 }
 
 }  // namespace

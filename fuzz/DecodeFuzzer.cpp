@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include "codecs/DecodePeak.h"
 #include "codecs/ImageDecoder.h"
 
 namespace {
